@@ -1,0 +1,54 @@
+# Sourced by the test and run commands: a private Wine prefix in the build tree and, when no
+# display is given, one Xvfb display for the whole run.
+#   source scripts/wine-env.sh <build-dir>      then   tallowfen_wine_stop   at the end
+tallowfen_build_dir=$(realpath -m "${1:?build directory}")
+export WINEPREFIX="$tallowfen_build_dir/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+tallowfen_xvfb_pid=""
+
+tallowfen_start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X${n}-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    tallowfen_xvfb_pid=$!
+    for _ in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$tallowfen_xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+tallowfen_wine_start() {
+  if [ -z "${DISPLAY:-}" ] || [ "${TALLOWFEN_FORCE_XVFB:-0}" = 1 ]; then
+    tallowfen_start_xvfb || return 1
+  fi
+  mkdir -p "$WINEPREFIX"
+  # The first Wine process of a prefix passes its standard streams to Wine's services;
+  # keep them off any pipe a test runner waits on.
+  wineserver -p </dev/null >/dev/null 2>&1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wine wineboot -i </dev/null >/dev/null 2>&1
+  else
+    wine wineboot </dev/null >/dev/null 2>&1
+  fi
+  # A crash must not start the debugger (it would wait for ever); no sound device noise.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1
+  return 0
+}
+
+tallowfen_wine_stop() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  if [ -n "$tallowfen_xvfb_pid" ]; then
+    kill "$tallowfen_xvfb_pid" 2>/dev/null || true
+    wait "$tallowfen_xvfb_pid" 2>/dev/null || true
+    tallowfen_xvfb_pid=""
+  fi
+}
