@@ -1,3 +1,12 @@
 # Plain C++ sources of tallowfen_core (no Windows headers).
 target_sources(tallowfen_core PRIVATE
+  logs/TimeText.cpp
+  logs/NarrowText.cpp
+  logs/LogLines.cpp
+  logs/LogFile.cpp
+  logs/LogStreams.cpp
+  monitors/CycleRules.cpp
+  monitors/SessionTracker.cpp
+  monitors/FileTracker.cpp
+  settings/SettingsRules.cpp
 )

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A log is a C stream opened for binary append, so the bytes on disk are exactly the
+// lines' bytes. Every write is flushed at once: each event is on disk when detected.
+
+// Opens (creating it if missing) without keeping other programs from reading or writing
+// the file, so a text editor can show it while the program runs. On success writes the
+// banner; on failure returns null and writes nothing.
+std::FILE* OpenLogFile(const char* path, const std::string& banner);
+
+// One write of the whole line, then a flush. Nothing happens on a null stream.
+void WriteLogLine(std::FILE* stream, const std::string& line);
+
+// Writes the footer, closes the stream and leaves it null. Nothing happens on a null stream.
+void CloseLogFile(std::FILE*& stream, const std::string& footer);

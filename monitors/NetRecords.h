@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the enumeration layer hands the pages: the fields they show or compare, with UTF-16
+// text, and no system types.
+
+struct SessionEntry {
+  std::u16string clientName;
+  std::u16string userName;
+  std::uint32_t numOpens = 0;
+  std::uint32_t activeSeconds = 0;
+  std::uint32_t idleSeconds = 0;
+};
+
+struct FileEntry {
+  std::uint32_t permissions = 0;
+  std::uint32_t numLocks = 0;
+  std::u16string path;
+  std::u16string userName;
+};
+
+struct ShareEntry {
+  std::u16string netName;
+  std::u16string remark;
+  std::u16string path;
+  std::uint32_t currentUses = 0;
+};
+
+// One poll's result. A failed call has succeeded == false and no entries.
+template <class Entry>
+struct Enumeration {
+  bool succeeded = false;
+  std::vector<Entry> entries;
+};

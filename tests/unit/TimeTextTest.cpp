@@ -1,0 +1,83 @@
+#include "logs/TimeText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <time.h>
+
+namespace {
+
+std::tm Broken(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+TEST(TimestampText, IsMonthFirstWithEveryFieldZeroPadded) {
+  struct Case {
+    std::tm local;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Broken(2026, 3, 5, 9, 7, 3), "Mar 05 09:07:03 2026"},
+      {Broken(1970, 1, 1, 0, 0, 0), "Jan 01 00:00:00 1970"},
+      {Broken(1999, 12, 31, 23, 59, 59), "Dec 31 23:59:59 1999"},
+      {Broken(2024, 9, 10, 12, 30, 45), "Sep 10 12:30:45 2024"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TimestampText(c.local), c.expected);
+  }
+}
+
+// Sets a fixed zone for the test and puts the process's zone back afterwards.
+class LocalZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* zone = std::getenv("TZ")) saved_ = zone;
+    setenv("TZ", "XYZ-2", 1);  // two hours east of UTC, no daylight saving
+    tzset();
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(LocalZone, MomentIsShownInLocalTime) {
+  constexpr std::time_t k20260305T070703Z = 1772694423;
+  EXPECT_EQ(TimestampText(k20260305T070703Z), "Mar 05 09:07:03 2026");
+  EXPECT_EQ(TimestampText(std::time_t{0}), "Jan 01 02:00:00 1970");
+}
+
+TEST(DurationText, TwoDigitsAtLeastAndHoursUncapped) {
+  struct Case {
+    std::uint32_t seconds;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "00h 00m 00s"},
+      {59, "00h 00m 59s"},
+      {3725, "01h 02m 05s"},
+      {360000, "100h 00m 00s"},
+      {4294967295u, "1193046h 28m 15s"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DurationText(c.seconds), c.expected) << c.seconds;
+  }
+}
+
+}  // namespace
