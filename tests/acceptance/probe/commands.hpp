@@ -1,0 +1,28 @@
+// The probe's commands. Each takes its arguments after the command name and returns the
+// process exit code: 0 done, 1 not found or timed out (message on stderr).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tfprobe {
+
+using Args = std::vector<std::string>;
+
+int wait_window(const Args& args);  // <selector> <timeout-ms>
+int top(const Args& args);          // <selector>
+int windows(const Args& args);      // <selector>
+int list(const Args& args);         // <selector> <control-id>
+int tabs(const Args& args);         // <selector>
+int icons(const Args& args);        // <selector>
+
+int select_tab(const Args& args);   // <selector> <index>
+int key(const Args& args);          // <selector> <focus-control-id or 0> <vk>
+int click(const Args& args);        // <selector> <control-id>
+int syscommand(const Args& args);   // <selector> <command>
+int messagebox(const Args& args);   // <caption> <timeout-ms>
+
+// Numbers as written on the command line: decimal, or hex with 0x.
+long long number(const std::string& text);
+
+}  // namespace tfprobe
