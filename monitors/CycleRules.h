@@ -6,11 +6,10 @@
 // Decisions of one poll cycle of the session and shared-file pages, from the previous
 // count p (entries of the last successful cycle, 0 before the first) and this cycle's n.
 //
-// A failed enumeration is not a cycle for these rules: the caller leaves the rows as they
-// are, posts nothing, sees nothing and keeps the previous count. It still sweeps its
-// tracker, though: with nothing seen, every remembered client or file use is reported
-// ended (a disconnected or stopped line each) and forgotten, and the next successful
-// cycle reports every one it finds as connected or started again.
+// A failed enumeration is not a cycle for these rules, and it changes nothing: the caller
+// leaves the rows as they are, posts nothing, neither compares nor sweeps its tracker and
+// keeps the previous count. A transient failure of the server service must not write
+// disconnections into an audit log that did not happen, nor connections after it.
 
 struct SessionRefresh {
   bool deleteRows;  // n > 0 or p > 0

@@ -11,7 +11,8 @@
 #include "logs/NarrowText.h"
 
 // Each cycle feeds the entries of one enumeration, in buffer order, and then sweeps, as the
-// workers do; a failed enumeration (no entries) only sweeps. The lines that become due are
+// workers do; a failed enumeration is not compared and not swept: the records stay as they
+// were, so no line is written for a client or file use that is still there. The lines due are
 // written "+key/user" (connected, started) and "-key/user" (disconnected, stopped).
 
 namespace {
@@ -38,7 +39,11 @@ void ExpectCycles(const std::vector<Cycle>& cycles) {
   for (std::size_t i = 0; i < cycles.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "cycle " << i + 1);
     std::vector<std::string> lines;
-    for (const auto& [key, user] : cycles[i].entries.value_or(std::vector<Pair>{})) {
+    if (!cycles[i].entries) {
+      EXPECT_EQ(lines, cycles[i].lines);
+      continue;
+    }
+    for (const auto& [key, user] : *cycles[i].entries) {
       if (tracker.See(key, user)) lines.push_back(Line('+', key, user));
     }
     for (const auto& gone : tracker.Sweep()) {
@@ -80,11 +85,13 @@ TEST(SessionTracker, NamesAreComparedExactlySoLetterCaseMakesAnotherClient) {
   });
 }
 
-TEST(SessionTracker, FailedEnumerationEndsEveryKnownClientAndTheNextCycleFindsThemAgain) {
+TEST(SessionTracker, FailedEnumerationBetweenTwoCyclesWritesNothing) {
   ExpectCycles<SessionTracker>({
       {{{{u"A", u"U1"}, {u"B", u"U2"}}}, {"+A/U1", "+B/U2"}},
-      {kFailed, {"-A/U1", "-B/U2"}},
-      {{{{u"A", u"U1"}, {u"B", u"U2"}}}, {"+A/U1", "+B/U2"}},
+      {kFailed, {}},
+      {{{{u"A", u"U1"}, {u"B", u"U2"}}}, {}},
+      {kFailed, {}},
+      {{{{u"B", u"U2"}}}, {"-A/U1"}},
   });
 }
 
@@ -126,11 +133,13 @@ TEST(FileTracker, KeyIsTheExactPairOfPathAndUser) {
   });
 }
 
-TEST(FileTracker, FailedEnumerationStopsEveryKnownUseAndTheNextCycleStartsThemAgain) {
+TEST(FileTracker, FailedEnumerationBetweenTwoCyclesWritesNothing) {
   ExpectCycles<FileTracker>({
       {{{{u"f", u"U1"}, {u"g", u"U2"}}}, {"+f/U1", "+g/U2"}},
-      {kFailed, {"-f/U1", "-g/U2"}},
-      {{{{u"f", u"U1"}, {u"g", u"U2"}}}, {"+f/U1", "+g/U2"}},
+      {kFailed, {}},
+      {{{{u"f", u"U1"}, {u"g", u"U2"}}}, {}},
+      {kFailed, {}},
+      {{{}}, {"-f/U1", "-g/U2"}},
   });
 }
 
