@@ -8,5 +8,6 @@ target_sources(tallowfen_core PRIVATE
   monitors/CycleRules.cpp
   monitors/SessionTracker.cpp
   monitors/FileTracker.cpp
+  monitors/RowTexts.cpp
   settings/SettingsRules.cpp
 )

@@ -2,3 +2,40 @@
 if(EXISTS ${CMAKE_SOURCE_DIR}/res/CMakeLists.txt)
   add_subdirectory(res)
 endif()
+
+add_library(tallowfen_framework STATIC
+  framework/CButton.cpp
+  framework/CCmdTarget.cpp
+  framework/CDialog.cpp
+  framework/CWinApp.cpp
+  framework/CWinThread.cpp
+  framework/CWnd.cpp
+)
+target_include_directories(tallowfen_framework PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(tallowfen_framework PUBLIC comctl32 gdi32 user32)
+tallowfen_warnings(tallowfen_framework)
+
+# The window classes and the Windows side of each subsystem; the tests link them too.
+add_library(tallowfen_windows STATIC
+  app/TabManager.cpp
+  app/TallowfenDlg.cpp
+  monitors/DlgFile.cpp
+  monitors/DlgSession.cpp
+  monitors/DlgShare.cpp
+  monitors/ListFeed.cpp
+  monitors/MonitorPage.cpp
+  monitors/NetEnumeration.cpp
+  settings/DlgSetting.cpp
+  settings/RegistryHelpers.cpp
+)
+target_include_directories(tallowfen_windows PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(tallowfen_windows PUBLIC tallowfen_framework tallowfen_core netapi32 advapi32)
+tallowfen_warnings(tallowfen_windows)
+
+add_executable(Tallowfen WIN32
+  app/TallowfenApp.cpp
+  framework/WinMain.cpp
+  $<TARGET_OBJECTS:tallowfen_resources>
+)
+target_link_libraries(Tallowfen PRIVATE tallowfen_windows)
+tallowfen_warnings(Tallowfen)

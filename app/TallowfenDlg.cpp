@@ -1,0 +1,125 @@
+#include "app/TallowfenDlg.h"
+
+#include <commctrl.h>
+
+#include "app/PrivateMessages.h"
+#include "framework/CWinApp.h"
+#include "logs/LogStreams.h"
+#include "res/resource.h"
+
+namespace {
+constexpr char kMutexName[] = "TALLOWFEN_MUTEX";
+
+HICON LoadProgramIcon(int id) {
+  return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
+}
+}  // namespace
+
+CTallowfenDlg::CTallowfenDlg(CWnd* parent)
+    : CDialog(IDD_TALLOWFEN_DIALOG, parent), m_hIcon(LoadProgramIcon(IDR_MAINFRAME)) {}
+
+CTallowfenDlg::~CTallowfenDlg() = default;
+
+const MessageMap& CTallowfenDlg::ThisMessageMap() {
+  using Map = MessageMapFor<CTallowfenDlg>;
+  static constexpr MessageEntry entries[] = {
+      Map::OnPaint<&CTallowfenDlg::OnPaint>(),
+      Map::OnQueryDragIcon<&CTallowfenDlg::OnQueryDragIcon>(),
+      Map::OnMessage<&CTallowfenDlg::OnSessionAlert>(WM_SESSION_ALERT),
+      Map::OnMessage<&CTallowfenDlg::OnSessionClear>(WM_SESSION_CLEAR),
+  };
+  static const MessageMap map{&CDialog::ThisMessageMap(), entries};
+  return map;
+}
+
+void CTallowfenDlg::DoDataExchange(CDataExchange* exchange) {
+  CDialog::DoDataExchange(exchange);
+  DDX_Control(exchange, IDC_ABOUT, m_btnAbout);
+  DDX_Control(exchange, IDC_SETTING, m_btnSetting);
+  DDX_Control(exchange, IDCANCEL, m_btnExit);
+  DDX_Control(exchange, IDC_TAB, m_tab);
+}
+
+bool CTallowfenDlg::IsAlreadyRunning() {
+  // The handle stays open for the life of the process: holding it is the guard.
+  ::CreateMutexA(nullptr, TRUE, kMutexName);
+  return ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+BOOL CTallowfenDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  if (IsAlreadyRunning()) {
+    ::MessageBoxA(m_hWnd, "Tallowfen is already running", "Tallowfen", MB_OK | MB_ICONINFORMATION);
+    ::TerminateProcess(::GetCurrentProcess(), 0);
+  }
+
+  m_hAlertIcon = LoadProgramIcon(IDI_ALERT);
+  m_hNormalIcon = LoadProgramIcon(IDI_NORMAL);
+  m_hBlankIcon = LoadProgramIcon(IDI_BLANK);
+  SetIcon(m_hNormalIcon, true);
+  SetIcon(m_hNormalIcon, false);
+  m_hCurrentIcon = m_hNormalIcon;
+
+  m_setting.LoadSettings();
+  if (m_setting.ClearLog) {
+    ::DeleteFileA(kSessionLogPath);
+    ::DeleteFileA(kSharedFileLogPath);
+  }
+  if (m_setting.RunStartup) m_setting.ApplyRunStartup(true);
+
+  m_tab.CreatePages();
+  InsertTabs();
+  m_tab.ShowCurrentPage();
+
+  m_hSessionsTabIcon = LoadProgramIcon(IDI_SESSIONS_TAB);
+  m_hFilesTabIcon = LoadProgramIcon(IDI_FILES_TAB);
+  m_hSharesTabIcon = LoadProgramIcon(IDI_SHARES_TAB);
+  m_tabImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
+  m_tabImages.Add(m_hSessionsTabIcon);
+  m_tabImages.Add(m_hFilesTabIcon);
+  m_tabImages.Add(m_hSharesTabIcon);
+  m_tab.SetImageList(m_tabImages.GetSafeHandle());
+  for (int item = 0; item < 3; ++item) {
+    TCITEMA image{};
+    image.mask = TCIF_IMAGE;
+    image.iImage = item;
+    m_tab.SetItem(item, image);
+  }
+
+  m_nBlinkTimer = TIMER_ICON_BLINK;
+  m_nHideTimer = TIMER_HIDE_AT_START;
+  return TRUE;
+}
+
+void CTallowfenDlg::InsertTabs() {
+  m_tab.InsertItem(TCIF_TEXT, 0, "Active Sessions");
+  m_tab.InsertItem(TCIF_TEXT, 1, "Accessed Files");
+  m_tab.InsertItem(TCIF_TEXT, 2, "Shared Resources");
+  m_tab.SetCurSel(0);
+}
+
+void CTallowfenDlg::OnPaint() {
+  if (!IsIconic()) {
+    Default();
+    return;
+  }
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(m_hWnd, &paint);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  const int iconWidth = ::GetSystemMetrics(SM_CXICON);
+  const int iconHeight = ::GetSystemMetrics(SM_CYICON);
+  RECT client;
+  GetClientRect(&client);
+  const int x = (client.right - client.left - iconWidth + 1) / 2;
+  const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+  ::DrawIcon(dc, x, y, m_hIcon);
+  ::EndPaint(m_hWnd, &paint);
+}
+
+HCURSOR CTallowfenDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+// The session alert (icons, blinking and sound) comes with its own step of the program; until
+// then the main window takes the worker's messages and does nothing with them.
+LRESULT CTallowfenDlg::OnSessionAlert(WPARAM, LPARAM) { return 0; }
+LRESULT CTallowfenDlg::OnSessionClear(WPARAM, LPARAM) { return 0; }

@@ -1,0 +1,17 @@
+#pragma once
+#include "framework/CWnd.h"
+
+// One data exchange between a dialog and its controls. The program exchanges no values: it only
+// binds controls to their objects, which happens on the first exchange.
+class CDataExchange {
+ public:
+  CDataExchange(CWnd* dialog, bool saveAndValidate)
+      : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+  CWnd* m_pDlgWnd;
+  bool m_bSaveAndValidate;
+};
+
+// Binds the dialog's control with this id to its object, unless the object is bound already.
+inline void DDX_Control(CDataExchange* exchange, int id, CWnd& control) {
+  if (!control.m_hWnd) control.SubclassDlgItem(id, exchange->m_pDlgWnd);
+}

@@ -1,0 +1,154 @@
+#include "framework/CDialog.h"
+
+#include "framework/CWinApp.h"
+
+const MessageMap& CDialog::ThisMessageMap() {
+  static const MessageMap map{&CWnd::ThisMessageMap(), {}};
+  return map;
+}
+
+INT_PTR CDialog::DoModal() {
+  HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!owner) {
+    CWnd* main = AfxGetMainWnd();
+    if (main && main != this) owner = main->m_hWnd;
+  }
+  const bool disableOwner = owner && ::IsWindowEnabled(owner);
+  if (disableOwner) ::EnableWindow(owner, FALSE);
+
+  m_inModalLoop = true;
+  m_endRequested = false;
+  m_modalResult = -1;
+  HWND hWnd = ::CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
+                                   &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  if (hWnd) {
+    if (!m_endRequested) {
+      ::ShowWindow(hWnd, SW_SHOWNORMAL);
+      RunModalLoop();
+    }
+    ::ShowWindow(hWnd, SW_HIDE);
+  }
+  m_inModalLoop = false;
+  if (disableOwner) {
+    ::EnableWindow(owner, TRUE);
+    ::SetActiveWindow(owner);
+  }
+  if (hWnd) ::DestroyWindow(hWnd);
+  return m_modalResult;
+}
+
+bool CDialog::Create(UINT templateId, CWnd* parent) {
+  m_nIDTemplate = templateId;
+  m_pParentWnd = parent;
+  return ::CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(templateId),
+                              parent ? parent->m_hWnd : nullptr, &CDialog::DialogProc,
+                              reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+  m_modalResult = result;
+  m_endRequested = true;
+  // Wakes the modal loop, which may be waiting for a message.
+  if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+}
+
+void CDialog::RunModalLoop() {
+  MSG message;
+  while (!m_endRequested) {
+    const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (got == -1) break;
+    if (!PreTranslateTree(&message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageA(&message);
+    }
+  }
+}
+
+// Offers the message to every window object from its target up to this dialog, innermost
+// first, so that a page inside the main window handles the keys pressed inside it.
+bool CDialog::PreTranslateTree(MSG* message) {
+  for (HWND hWnd = message->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
+    if (CWnd* wnd = FromHandlePermanent(hWnd); wnd && wnd->PreTranslateMessage(message)) return true;
+    if (hWnd == m_hWnd) break;
+  }
+  return false;
+}
+
+bool CDialog::PreTranslateMessage(MSG* message) {
+  if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return false;
+  return ::IsDialogMessageA(m_hWnd, message) != FALSE;
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(false);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (UpdateData(true)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  CDataExchange exchange(this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return true;
+}
+
+bool CDialog::OnCommand(WPARAM wParam, LPARAM) {
+  if (HIWORD(wParam) > 1) return false;
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      OnOK();
+      return true;
+    case IDCANCEL:
+      OnCancel();
+      return true;
+    default:
+      return false;
+  }
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* dialog = reinterpret_cast<CDialog*>(lParam);
+    ::SetWindowLongPtrA(hWnd, DWLP_USER, lParam);
+    dialog->Attach(hWnd);
+    return dialog->OnInitDialog();
+  }
+  auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hWnd, DWLP_USER));
+  if (!dialog || dialog->m_hWnd != hWnd) return FALSE;
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrA(hWnd, DWLP_USER, 0);
+    dialog->Detach();
+    dialog->PostNcDestroy();
+    return FALSE;
+  }
+  LRESULT result = 0;
+  if (!dialog->Dispatch(message, wParam, lParam, result)) return FALSE;
+  switch (message) {
+    // These messages return their result from the dialog procedure itself.
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+      return static_cast<INT_PTR>(result);
+    default:
+      ::SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, result);
+      return TRUE;
+  }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// A window object: an HWND and thin calls that send the window its own messages. The object
+// that a window belongs to is found through a window property, set while the object is bound.
+#include <windows.h>
+
+#include <string>
+
+#include "framework/CCmdTarget.h"
+
+class CWnd : public CCmdTarget {
+ public:
+  CWnd() = default;
+  ~CWnd() override;
+
+  HWND m_hWnd = nullptr;
+
+  HWND GetSafeHwnd() const { return m_hWnd; }
+  static CWnd* FromHandlePermanent(HWND hWnd);
+
+  // Binds this object to an existing window; its messages then go through this object's map.
+  bool SubclassWindow(HWND hWnd);
+  bool SubclassDlgItem(int id, CWnd* parent);
+
+  // Registers a window class whose windows are created for objects by CreateEx.
+  static bool RegisterObjectClass(const char* className, UINT classStyle, HICON icon, HCURSOR cursor,
+                                  HBRUSH background);
+  bool CreateEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                int width, int height, HWND parent, HMENU menu);
+  bool DestroyWindow();
+
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+  }
+  bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::PostMessageA(m_hWnd, message, wParam, lParam) != FALSE;
+  }
+
+  HWND GetParentHwnd() const { return ::GetParent(m_hWnd); }
+  CWnd* GetParent() const { return FromHandlePermanent(::GetParent(m_hWnd)); }
+  HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
+  bool ShowWindow(int command) const { return ::ShowWindow(m_hWnd, command) != FALSE; }
+  bool SetWindowPos(HWND insertAfter, int x, int y, int width, int height, UINT flags) const {
+    return ::SetWindowPos(m_hWnd, insertAfter, x, y, width, height, flags) != FALSE;
+  }
+  void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+  void GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
+  void ScreenToClient(RECT* rect) const;
+  bool IsIconic() const { return ::IsIconic(m_hWnd) != FALSE; }
+  bool IsWindowVisible() const { return ::IsWindowVisible(m_hWnd) != FALSE; }
+  HICON SetIcon(HICON icon, bool big) const {
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+  }
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse) const { return ::SetTimer(m_hWnd, id, elapse, nullptr); }
+  bool KillTimer(UINT_PTR id) const { return ::KillTimer(m_hWnd, id) != FALSE; }
+  std::string GetWindowText() const;
+  void Invalidate(bool erase = true) const { ::InvalidateRect(m_hWnd, nullptr, erase ? TRUE : FALSE); }
+
+  // Called by a handler that wants the system's default processing of the message it handles;
+  // that processing runs when the handler returns.
+  void Default();
+
+  // Gives a window on the way from a message's target up to the modal dialog the chance to
+  // take the message before it is dispatched (dialog keyboard handling).
+  virtual bool PreTranslateMessage(MSG* message);
+
+ protected:
+  // Handles a message through the map chain (and the reflection of child notifications);
+  // false sends it on to the default processing.
+  virtual bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // A notification the parent received from this control, handed back to the control.
+  virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void PostNcDestroy() {}
+
+  // Runs the message through OnWndMsg; false when the default processing must handle it.
+  bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void Attach(HWND hWnd);
+  void Detach();
+
+ private:
+  static LRESULT CALLBACK BoundWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ObjectClassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  WNDPROC m_superProc = nullptr;
+  bool* m_defaultRequested = nullptr;
+};

@@ -1,0 +1,66 @@
+#include "monitors/DlgFile.h"
+
+#include "logs/LogFile.h"
+#include "logs/LogLines.h"
+#include "logs/LogStreams.h"
+#include "logs/TimeText.h"
+#include "monitors/CycleRules.h"
+#include "monitors/FileTracker.h"
+#include "monitors/ListFeed.h"
+#include "monitors/NetEnumeration.h"
+#include "monitors/RowTexts.h"
+#include "res/resource.h"
+#include "settings/DlgSetting.h"
+#include "settings/SettingsOwner.h"
+
+namespace {
+constexpr ColumnSpec kColumns[] = {
+    {"File Path", 250}, {"User Name", 150}, {"Lock Count", 100}, {"Permissions", 100}};
+constexpr DWORD kPauseMilliseconds = 2000;
+
+bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previousCount,
+                  const std::vector<FileEntry>& files) {
+  if (ShouldDeleteFileRows(previousCount, files.size()) && !feed.DeleteAllRows()) return false;
+  previousCount = files.size();
+  for (const FileEntry& file : files) {
+    if (!feed.InsertTopRow(FileRowTexts(file))) return false;
+    if (tracker.See(file.path, file.userName)) {
+      if (feed.Stopping()) return false;
+      WriteLogLine(g_sharedFileLog,
+                   SharedFileStartedLine(CurrentTimestampText(), file.userName, file.path));
+    }
+  }
+  for (const FileRecord& gone : tracker.Sweep()) {
+    if (feed.Stopping()) return false;
+    WriteLogLine(g_sharedFileLog,
+                 SharedFileStoppedLine(CurrentTimestampText(), gone.userName, gone.path));
+  }
+  return true;
+}
+}  // namespace
+
+DlgFile::DlgFile()
+    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker}) {}
+
+void DlgFile::OpenLog() {
+  g_sharedFileLog = nullptr;
+  const DlgSetting* settings = FindSettingsOf(GetParentHwnd());
+  if (settings && settings->EnableSharedFileLog) {
+    g_sharedFileLog = OpenLogFile(kSharedFileLogPath, SharedFileLogBanner(CurrentTimestampText()));
+  }
+}
+
+void DlgFile::CloseLog() {
+  CloseLogFile(g_sharedFileLog, SharedFileLogFooter(CurrentTimestampText()));
+}
+
+UINT FileWorker(LPVOID listControl) {
+  const ListFeed feed(listControl);
+  FileTracker tracker;
+  std::size_t previousCount = 0;
+  return RunWorker(feed, kPauseMilliseconds, [&] {
+    const Enumeration<FileEntry> files = EnumerateOpenFiles();
+    // A failed enumeration changes nothing: rows, records and the previous count stay.
+    return !files.succeeded || RefreshFiles(feed, tracker, previousCount, files.entries);
+  });
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The "Active Sessions" page: the remote sessions of the machine, polled every second.
+#include "monitors/MonitorPage.h"
+
+class DlgSession : public MonitorPage {
+ public:
+  DlgSession();
+
+ protected:
+  void OpenLog() override;
+  void CloseLog() override;
+};
+
+// The page's worker: its one argument is the page's list control.
+UINT SessionWorker(LPVOID listControl);

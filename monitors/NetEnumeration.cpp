@@ -1,0 +1,81 @@
+#include "monitors/NetEnumeration.h"
+
+#include <windows.h>
+#include <lm.h>
+
+namespace {
+// Releases the call's buffer at the end of the cycle, success or failure.
+class NetBuffer {
+ public:
+  NetBuffer() = default;
+  NetBuffer(const NetBuffer&) = delete;
+  NetBuffer& operator=(const NetBuffer&) = delete;
+  ~NetBuffer() {
+    if (m_buffer) ::NetApiBufferFree(m_buffer);
+  }
+  LPBYTE* Out() { return &m_buffer; }
+  template <class Record>
+  const Record* As() const {
+    return reinterpret_cast<const Record*>(m_buffer);
+  }
+
+ private:
+  LPBYTE m_buffer = nullptr;
+};
+
+std::u16string Text(const wchar_t* text) {
+  if (!text) return {};
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+bool Succeeded(NET_API_STATUS status) { return status == NERR_Success || status == ERROR_MORE_DATA; }
+
+template <class Record, class Entry, class Convert>
+Enumeration<Entry> Collect(NET_API_STATUS status, const NetBuffer& buffer, DWORD entriesRead,
+                           Convert convert) {
+  Enumeration<Entry> result;
+  if (!Succeeded(status)) return result;
+  result.succeeded = true;
+  if (const Record* records = buffer.template As<Record>()) {
+    result.entries.reserve(entriesRead);
+    for (DWORD i = 0; i < entriesRead; ++i) result.entries.push_back(convert(records[i]));
+  }
+  return result;
+}
+}  // namespace
+
+Enumeration<SessionEntry> EnumerateSessions() {
+  NetBuffer buffer;
+  DWORD entriesRead = 0, totalEntries = 0, resume = 0;
+  const NET_API_STATUS status = ::NetSessionEnum(nullptr, nullptr, nullptr, 2, buffer.Out(),
+                                                 MAX_PREFERRED_LENGTH, &entriesRead, &totalEntries,
+                                                 &resume);
+  return Collect<SESSION_INFO_2, SessionEntry>(status, buffer, entriesRead, [](const SESSION_INFO_2& r) {
+    return SessionEntry{Text(r.sesi2_cname), Text(r.sesi2_username), r.sesi2_num_opens,
+                        r.sesi2_time, r.sesi2_idle_time};
+  });
+}
+
+Enumeration<FileEntry> EnumerateOpenFiles() {
+  NetBuffer buffer;
+  DWORD entriesRead = 0, totalEntries = 0;
+  DWORD_PTR resume = 0;
+  const NET_API_STATUS status = ::NetFileEnum(nullptr, nullptr, nullptr, 3, buffer.Out(),
+                                              MAX_PREFERRED_LENGTH, &entriesRead, &totalEntries,
+                                              &resume);
+  return Collect<FILE_INFO_3, FileEntry>(status, buffer, entriesRead, [](const FILE_INFO_3& r) {
+    return FileEntry{r.fi3_permissions, r.fi3_num_locks, Text(r.fi3_pathname), Text(r.fi3_username)};
+  });
+}
+
+Enumeration<ShareEntry> EnumerateShares() {
+  NetBuffer buffer;
+  DWORD entriesRead = 0, totalEntries = 0, resume = 0;
+  const NET_API_STATUS status = ::NetShareEnum(nullptr, 502, buffer.Out(), MAX_PREFERRED_LENGTH,
+                                               &entriesRead, &totalEntries, &resume);
+  return Collect<SHARE_INFO_502, ShareEntry>(status, buffer, entriesRead, [](const SHARE_INFO_502& r) {
+    return ShareEntry{Text(r.shi502_netname), Text(r.shi502_remark), Text(r.shi502_path),
+                      r.shi502_current_uses};
+  });
+}
