@@ -2,7 +2,8 @@
 """Checks the generated art byte-wise and the compiled resource object's catalogue.
 
   check_resources.py art <art-dir>        icon, bitmap and sound files as make_art.py writes them
-  check_resources.py object <rc-object>   every resource id, type and language in the COFF object
+  check_resources.py object <file>        every resource id, type and language in the compiled COFF
+                                          object (or in a linked program, to check what shipped)
 
 The program loads everything by number and the system is strict about formats (PlaySound wants the
 "WAVE" type, LoadIcon picks images by the group's size and depth entries), so a wrong field here shows
@@ -171,12 +172,13 @@ LANG_EN_US = 1033
 def read_rsrc(path):
     """The .rsrc section of a COFF object as {type: {name: {lang: bytes}}}; string names as str."""
     data = open(path, "rb").read()
-    _, nsect, _, _, _, opt, _ = struct.unpack_from("<HHIIIHH", data)
-    sec = None
+    coff = struct.unpack_from("<I", data, 0x3C)[0] + 4 if data[:2] == b"MZ" else 0
+    _, nsect, _, _, _, opt, _ = struct.unpack_from("<HHIIIHH", data, coff)
+    sec, base = None, 0
     for i in range(nsect):
-        name, _, _, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, 20 + opt + 40 * i)
+        name, _, base_va, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, coff + 20 + opt + 40 * i)
         if name.rstrip(b"\0") == b".rsrc":
-            sec = data[raw_ptr: raw_ptr + raw_size]
+            sec, base = data[raw_ptr: raw_ptr + raw_size], base_va
     if sec is None:
         return None
 
@@ -195,9 +197,9 @@ def read_rsrc(path):
             if target & 0x80000000:
                 out[key(name)] = walk(target & 0x7FFFFFFF, depth + 1)
             else:
-                # In an object file the data address is the offset in the section (the linker adds the RVA).
+                # An address relative to the image; in an object file the section's address is 0.
                 rva, size = struct.unpack_from("<II", sec, target)
-                out[key(name)] = sec[rva: rva + size]
+                out[key(name)] = sec[rva - base: rva - base + size]
         return out
     return walk(0, 0)
 
