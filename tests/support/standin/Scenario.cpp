@@ -1,0 +1,237 @@
+#include "Scenario.h"
+
+#include <charconv>
+#include <limits>
+
+namespace standin {
+namespace {
+
+// Keeps a typo from asking for gigabytes; far above the 10,000 rows the list tests use.
+constexpr std::uint32_t kMaxGenerated = 1'000'000;
+
+// A field that is exactly this stands for a null string pointer.
+constexpr std::string_view kNullField = "\\N";
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const auto tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::optional<std::uint32_t> Number(std::string_view field) {
+  int base = 10;
+  if (field.size() > 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X')) {
+    base = 16;
+    field.remove_prefix(2);
+  }
+  std::uint64_t value = 0;
+  const auto* end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, value, base);
+  if (field.empty() || ec != std::errc{} || ptr != end ||
+      value > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+Text TextField(std::string_view field) {
+  if (field == kNullField) return std::nullopt;
+  return Utf8ToUtf16(field);
+}
+
+std::optional<Kind> KindField(std::string_view field) {
+  if (field == "session") return Kind::Session;
+  if (field == "file") return Kind::File;
+  if (field == "share") return Kind::Share;
+  return std::nullopt;
+}
+
+// Numbered text for the generating lines: prefix0, prefix1, ...
+std::u16string Numbered(const Text& prefix, std::uint32_t i) {
+  std::u16string text = prefix.value_or(u"");
+  for (const char c : std::to_string(i)) text.push_back(static_cast<char16_t>(c));
+  return text;
+}
+
+class LineParser {
+ public:
+  explicit LineParser(Scenario& scenario) : m_scenario(scenario) {}
+
+  bool parse(const std::vector<std::string_view>& f) {
+    const std::string_view what = f[0];
+    if (what == "session") return session(f);
+    if (what == "sessions") return sessions(f);
+    if (what == "file") return file(f);
+    if (what == "files") return files(f);
+    if (what == "share") return share(f);
+    if (what == "shares") return shares(f);
+    if (what == "status" || what == "delay") return behaviour(f);
+    return false;
+  }
+
+ private:
+  bool session(const std::vector<std::string_view>& f) {
+    if (f.size() != 6) return false;
+    const auto opens = Number(f[3]), time = Number(f[4]), idle = Number(f[5]);
+    if (!opens || !time || !idle) return false;
+    m_scenario.sessions.push_back({TextField(f[1]), TextField(f[2]), *opens, *time, *idle});
+    return true;
+  }
+
+  // sessions  count  clientPrefix  [user  [numOpens  [timeSeconds  [idleSeconds]]]]
+  bool sessions(const std::vector<std::string_view>& f) {
+    if (f.size() < 3 || f.size() > 7) return false;
+    const auto count = Number(f[1]);
+    std::uint32_t numbers[3] = {0, 0, 0};
+    for (std::size_t i = 4; i < f.size(); ++i) {
+      const auto n = Number(f[i]);
+      if (!n) return false;
+      numbers[i - 4] = *n;
+    }
+    if (!count || *count > kMaxGenerated) return false;
+    const Text prefix = TextField(f[2]);
+    const Text user = f.size() > 3 ? TextField(f[3]) : Text(u"user");
+    for (std::uint32_t i = 0; i < *count; ++i) {
+      m_scenario.sessions.push_back({Numbered(prefix, i), user, numbers[0], numbers[1], numbers[2]});
+    }
+    return true;
+  }
+
+  bool file(const std::vector<std::string_view>& f) {
+    if (f.size() != 6) return false;
+    const auto id = Number(f[1]), permissions = Number(f[2]), locks = Number(f[3]);
+    if (!id || !permissions || !locks) return false;
+    m_scenario.files.push_back({*id, *permissions, *locks, TextField(f[4]), TextField(f[5])});
+    return true;
+  }
+
+  // files  count  pathPrefix  [user  [permissions  [numLocks]]]; ids run from 1
+  bool files(const std::vector<std::string_view>& f) {
+    if (f.size() < 3 || f.size() > 6) return false;
+    const auto count = Number(f[1]);
+    std::uint32_t numbers[2] = {1, 0};
+    for (std::size_t i = 4; i < f.size(); ++i) {
+      const auto n = Number(f[i]);
+      if (!n) return false;
+      numbers[i - 4] = *n;
+    }
+    if (!count || *count > kMaxGenerated) return false;
+    const Text prefix = TextField(f[2]);
+    const Text user = f.size() > 3 ? TextField(f[3]) : Text(u"user");
+    for (std::uint32_t i = 0; i < *count; ++i) {
+      m_scenario.files.push_back({i + 1, numbers[0], numbers[1], Numbered(prefix, i), user});
+    }
+    return true;
+  }
+
+  bool share(const std::vector<std::string_view>& f) {
+    if (f.size() != 5) return false;
+    const auto uses = Number(f[4]);
+    if (!uses) return false;
+    m_scenario.shares.push_back({TextField(f[1]), TextField(f[2]), TextField(f[3]), *uses});
+    return true;
+  }
+
+  // shares  count  netnamePrefix  [remark  [path  [currentUses]]]
+  bool shares(const std::vector<std::string_view>& f) {
+    if (f.size() < 3 || f.size() > 6) return false;
+    const auto count = Number(f[1]);
+    std::uint32_t uses = 0;
+    if (f.size() > 5) {
+      const auto n = Number(f[5]);
+      if (!n) return false;
+      uses = *n;
+    }
+    if (!count || *count > kMaxGenerated) return false;
+    const Text prefix = TextField(f[2]);
+    const Text remark = f.size() > 3 ? TextField(f[3]) : Text(u"");
+    const Text path = f.size() > 4 ? TextField(f[4]) : Text(u"C:\\share");
+    for (std::uint32_t i = 0; i < *count; ++i) {
+      m_scenario.shares.push_back({Numbered(prefix, i), remark, path, uses});
+    }
+    return true;
+  }
+
+  bool behaviour(const std::vector<std::string_view>& f) {
+    if (f.size() != 3) return false;
+    const auto kind = KindField(f[1]);
+    const auto value = Number(f[2]);
+    if (!kind || !value) return false;
+    Behaviour& b = m_scenario.behaviour[static_cast<std::size_t>(*kind)];
+    (f[0] == "status" ? b.status : b.delayMilliseconds) = *value;
+    return true;
+  }
+
+  Scenario& m_scenario;
+};
+
+}  // namespace
+
+Scenario ParseScenario(std::string_view utf8) {
+  Scenario scenario;
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  LineParser parser(scenario);
+  for (auto newline = utf8.find('\n'); newline != std::string_view::npos;
+       newline = utf8.find('\n')) {
+    std::string_view line = utf8.substr(0, newline);
+    utf8.remove_prefix(newline + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (!parser.parse(SplitTabs(line))) ++scenario.ignoredLines;
+  }
+  return scenario;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::u16string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+      length = 1;
+      c = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+    }
+    bool ok = length != 0 && i + length <= utf8.size();
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      ok = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, encoded surrogates and values past U+10FFFF are malformed too.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && c >= kLeast[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    if (!ok) {
+      out.push_back(static_cast<char16_t>(kReplacement));
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace standin

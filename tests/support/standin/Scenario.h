@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What one enumeration call of the stand-in returns, as parsed from scenario text. Plain C++:
+// the Windows side turns it into the system's buffer layouts. The format is described in
+// README.md beside this file.
+namespace standin {
+
+enum class Kind : std::size_t { Session = 0, File = 1, Share = 2 };
+inline constexpr std::size_t kKindCount = 3;
+
+// A string field of a record; std::nullopt is handed out as a null pointer.
+using Text = std::optional<std::u16string>;
+
+struct SessionRecord {
+  Text client;
+  Text user;
+  std::uint32_t numOpens = 0;
+  std::uint32_t timeSeconds = 0;
+  std::uint32_t idleSeconds = 0;
+};
+
+struct FileRecord {
+  std::uint32_t id = 0;
+  std::uint32_t permissions = 0;
+  std::uint32_t numLocks = 0;
+  Text path;
+  Text user;
+};
+
+struct ShareRecord {
+  Text netname;
+  Text remark;
+  Text path;
+  std::uint32_t currentUses = 0;
+};
+
+struct Behaviour {
+  std::uint32_t status = 0;  // NERR_Success unless the scenario asks otherwise
+  std::uint32_t delayMilliseconds = 0;
+};
+
+struct Scenario {
+  std::vector<SessionRecord> sessions;
+  std::vector<FileRecord> files;
+  std::vector<ShareRecord> shares;
+  std::array<Behaviour, kKindCount> behaviour{};
+  std::uint32_t ignoredLines = 0;  // lines that are neither blank, comments nor well formed
+
+  const Behaviour& of(Kind kind) const { return behaviour[static_cast<std::size_t>(kind)]; }
+};
+
+// Every line counts only once its line break is there: an unterminated last line is taken for a
+// write still in progress and ignored (it is not counted in ignoredLines).
+Scenario ParseScenario(std::string_view utf8);
+
+// Malformed sequences become U+FFFD; characters above U+FFFF become surrogate pairs.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
+}  // namespace standin
