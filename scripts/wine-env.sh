@@ -31,16 +31,16 @@ tallowfen_wine_start() {
   mkdir -p "$WINEPREFIX"
   # The first Wine process of a prefix passes its standard streams to Wine's services;
   # keep them off any pipe a test runner waits on.
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wine wineboot -i </dev/null >/dev/null 2>&1
+    wine wineboot -i </dev/null >/dev/null 2>&1 || true
   else
-    wine wineboot </dev/null >/dev/null 2>&1
+    wine wineboot </dev/null >/dev/null 2>&1 || true
   fi
   # A crash must not start the debugger (it would wait for ever); no sound device noise.
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f </dev/null >/dev/null 2>&1
-  wineserver -p </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f </dev/null >/dev/null 2>&1 || true
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   return 0
 }
 
