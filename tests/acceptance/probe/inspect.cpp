@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "commands.hpp"
 #include "output.hpp"
@@ -169,11 +170,17 @@ int tabs(const Args& args) {
   return 0;
 }
 
+// Lines: "small" and "big", each with the handle and whether the window answered at all
+// (Wine 8 does not carry WM_GETICON across processes: "unanswered" there).
 int icons(const Args& args) {
   auto top_hwnd = top_or_fail(args[0]);
   if (!top_hwnd) return 1;
-  line({"small", hex(static_cast<ULONG_PTR>(send(*top_hwnd, WM_GETICON, ICON_SMALL, 0)))});
-  line({"big", hex(static_cast<ULONG_PTR>(send(*top_hwnd, WM_GETICON, ICON_BIG, 0)))});
+  for (auto [name, which] : {std::pair{"small", ICON_SMALL}, std::pair{"big", ICON_BIG}}) {
+    DWORD_PTR icon = 0;
+    const bool answered = SendMessageTimeoutA(*top_hwnd, WM_GETICON, which, 0, SMTO_ABORTIFHUNG,
+                                              kSendTimeout, &icon) != 0;
+    line({name, hex(icon), answered ? "answered" : "unanswered"});
+  }
   return 0;
 }
 

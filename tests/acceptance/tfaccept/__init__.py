@@ -1,0 +1,1 @@
+"""Black-box acceptance tests of Tallowfen.exe, driven from Linux through Wine and tfprobe."""

@@ -1,0 +1,338 @@
+"""The acceptance cases. Each takes a Fixture, drives the program and raises CaseFailure."""
+
+import re
+import time
+
+from . import check
+from .logs import (SESSION_LOG, SHARED_FILE_LOG, TIMESTAMP, block, earlier_block, file_pattern,
+                   seconds)
+from .probe import MAIN_WINDOW, SC_CLOSE, VK_ESCAPE
+from .wine import RUN_KEY, SETTINGS_KEY
+
+IDCANCEL = 2
+IDC_TAB = 1000
+IDC_FILE_LIST = 1001
+IDC_SESSION_LIST = 1002
+IDC_SHARE_LIST = 1003
+
+TAB_TEXTS = ["Active Sessions", "Accessed Files", "Shared Resources"]
+SESSION_COLUMNS = [("Remote Host", 100), ("User Name", 100), ("File Count", 70),
+                   ("Start Time", 130), ("Active Time", 100), ("Idle Time", 100)]
+FILE_COLUMNS = [("File Path", 250), ("User Name", 150), ("Lock Count", 100),
+                ("Permissions", 100)]
+SHARE_COLUMNS = [("Share Name", 150), ("Description", 150), ("File Path", 200),
+                 ("Connections", 98)]
+GRID_AND_FULL_ROW = 0x21
+TIMESTAMP_TEXT = re.compile(TIMESTAMP.decode())
+# One poll cycle plus the probe's own round trips.
+CLOCK_TOLERANCE = 5
+
+# Cases that need parts of the program that are not there yet: skipped unless asked for.
+PENDING = {"files_and_shares"}
+
+
+# --- shared steps ------------------------------------------------------------------------------
+
+def rows_of(fx, control_id, count, timeout=15):
+    what = f"list {control_id} to show {count} row(s)"
+    def probe():
+        rows = fx.probe.list_view(MAIN_WINDOW, control_id).rows
+        return len(rows) == count, rows
+    return check.wait_until(what, probe, timeout)
+
+
+def log_ending_with(fx, log, tail, timeout=15):
+    """Waits until the log's last bytes match the regex tail (an event line just written)."""
+    pattern = re.compile(tail + rb"\Z", re.DOTALL)
+    def probe():
+        content = fx.read_log(log)
+        return content is not None and pattern.search(content) is not None, content
+    return check.wait_until(f"{log} to end with {tail!r}", probe, timeout)
+
+
+def banner_written(fx, log, timeout=15):
+    return log_ending_with(fx, log, rb"logging started\r\n\r\n", timeout)
+
+
+def pages(fx):
+    """{list id: page window} of the main window's pages (the dialogs that hold the lists)."""
+    found = {}
+    for w in fx.probe.windows(MAIN_WINDOW):
+        if w.cls == "SysListView32" and w.parent and w.parent.depth == 1:
+            found[w.id] = w.parent
+    return found
+
+
+def expect_page_shown(fx, list_id):
+    """Exactly the page of list_id is visible, over the tab control's display area."""
+    tabs = fx.probe.tabs(MAIN_WINDOW)
+    found = pages(fx)
+    check.true(f"a page holding list {list_id}", list_id in found, f"pages found: {found}")
+    visible = sorted(i for i, page in found.items() if page.visible)
+    check.equal("lists whose page is visible", [list_id], visible)
+    check.equal(f"rectangle of the page of list {list_id} (the tab display area)",
+                tabs.display, found[list_id].rect)
+    return tabs
+
+
+def expect_columns(fx, list_id, columns):
+    view = fx.probe.list_view(MAIN_WINDOW, list_id)
+    check.equal(f"columns (title, width) of list {list_id}", columns, view.columns)
+    check.equal(f"extended list-view style of list {list_id}", GRID_AND_FULL_ROW, view.exstyle)
+    return view
+
+
+def end_with_exit(fx, proc, how):
+    if how == "escape":
+        fx.probe.key(MAIN_WINDOW, IDCANCEL, VK_ESCAPE)
+    elif how == "close":
+        fx.probe.syscommand(MAIN_WINDOW, SC_CLOSE)
+    else:
+        fx.probe.click(MAIN_WINDOW, IDCANCEL)
+    fx.wait_exit(proc, f"ending it with {how}")
+    check.equal("main windows left after the end", [], fx.probe.top(MAIN_WINDOW))
+
+
+def expect_log(fx, log, pattern_source, before=b""):
+    content = fx.read_log(log)
+    check.true(f"{log} exists", content is not None)
+    return check.fullmatch(f"{log}, whole file", file_pattern(pattern_source, before=before),
+                           content)
+
+
+def expect_quiet_block(fx, log, before=b""):
+    """A run without events: banner and footer only, in time order."""
+    match = expect_log(fx, log, block(log), before=before)
+    check.true(f"{log}: footer not before banner",
+               seconds(match.group(1)) <= seconds(match.group(2)), match.groups())
+
+
+# --- cases -------------------------------------------------------------------------------------
+
+def start(fx):
+    """A first start with no stored settings: defaults, run-at-startup registration, window."""
+    fx.fresh_state()
+    # A blank in the folder: the registration must quote the path.
+    exe = fx.install(fx.dir + "/Program Files")
+    proc = fx.start(exe)
+    fx.wait_main_window(proc)
+
+    check.equal("run-at-startup value", ("REG_SZ", '"' + fx.wine.windows_path(exe) + '"'),
+                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    check.equal(f"{SETTINGS_KEY} after a start with defaults (nothing is written at start)",
+                None, fx.wine.reg_values(SETTINGS_KEY))
+
+    top = fx.probe.top(MAIN_WINDOW)
+    check.equal("visible main windows", 1, len([w for w in top if w[2]]))
+    check.equal("main window class", "#32770", top[0][3])
+    check.true("main window title", top[0][4].startswith("Tallowfen v1.1 - ") and
+               len(top[0][4]) > len("Tallowfen v1.1 - "), repr(top[0][4]))
+
+    tabs = expect_page_shown(fx, IDC_SESSION_LIST)
+    check.equal("tab items", TAB_TEXTS, tabs.items)
+    check.equal("selected tab", 0, tabs.selected)
+    view = expect_columns(fx, IDC_SESSION_LIST, SESSION_COLUMNS)
+    check.equal("session rows with no session", [], view.rows)
+
+    icons = fx.probe.icons(MAIN_WINDOW)
+    if icons is None:
+        print("NOTE: window icons not checked: WM_GETICON gets no answer across processes here")
+    else:
+        check.true("window icons set", icons["small"] != 0 and icons["big"] != 0, icons)
+        check.equal("small window icon (the normal icon, as the big one)", icons["big"],
+                    icons["small"])
+    fx.settle_for_screenshot()
+    fx.screenshot("main-window")
+
+    banner_written(fx, SESSION_LOG)
+    end_with_exit(fx, proc, "button")
+    check.equal(f"{SETTINGS_KEY} after the end (nothing is written at exit)", None,
+                fx.wine.reg_values(SETTINGS_KEY))
+    expect_quiet_block(fx, SESSION_LOG)
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+def second_instance(fx):
+    """A second start while the first runs: one box, exit code 0, no trace."""
+    fx.fresh_state()
+    first = fx.start()
+    fx.wait_main_window(first)
+    banner_written(fx, SESSION_LOG)
+    banner_written(fx, SHARED_FILE_LOG)
+    logs_before = (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG))
+    run_before = fx.wine.reg_value(RUN_KEY, "Tallowfen")
+
+    second = fx.start()
+    box = fx.probe.messagebox("Tallowfen", 40000)
+    check.true("a message box with caption \"Tallowfen\" from the second start", box is not None,
+               fx.probe.last_error)
+    check.equal("message box text", "Tallowfen is already running", box.get("text"))
+    check.equal("message box buttons (id, text)", [(1, "OK")], box["buttons"])
+    check.true("message box shows an icon", box.get("icon", 0) != 0, box)
+    check.equal("exit code of the second instance", 0, fx.wait_exit(second, "OK in its box"))
+
+    check.equal("first instance still running", None, first.poll())
+    windows = fx.probe.top(MAIN_WINDOW)
+    check.equal("main windows after the second start (visible?)", [True], [w[2] for w in windows])
+    check.equal("logs after the second start",
+                logs_before, (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)))
+    check.equal("run-at-startup value after the second start", run_before,
+                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    check.equal(f"{SETTINGS_KEY} after the second start", None, fx.wine.reg_values(SETTINGS_KEY))
+
+    end_with_exit(fx, first, "close")
+    expect_quiet_block(fx, SESSION_LOG)
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+def session(fx):
+    """One session comes and goes: its row, the connected and disconnected lines, the footer."""
+    client, user = "WS-ALPHA", "j\u00f6rg"
+    fx.fresh_state()
+    fx.scenario([("session", client, user, 3, 3725, 59)])
+    proc = fx.start()
+    fx.wait_main_window(proc)
+
+    rows = rows_of(fx, IDC_SESSION_LIST, 1)
+    seen_at = time.time()
+    row = rows[0]
+    check.equal("session row (all but Start Time)",
+                [client, user, "3", "01h 02m 05s", "00h 00m 59s"], row[:3] + row[4:])
+    check.true("Start Time is a 20-character timestamp",
+               len(row[3]) == 20 and TIMESTAMP_TEXT.fullmatch(row[3]), repr(row[3]))
+    check.near("Start Time (seconds since the epoch)", seen_at - 3725, seconds(row[3]),
+               CLOCK_TOLERANCE)
+    fx.settle_for_screenshot()
+    fx.screenshot("one-session")
+
+    log_ending_with(fx, SESSION_LOG, rb"is connected from host WS-ALPHA\r\n")
+
+    fx.scenario([])
+    rows_of(fx, IDC_SESSION_LIST, 0)
+    gone_at = time.time()
+    log_ending_with(fx, SESSION_LOG, rb"is disconnected from host WS-ALPHA \r\n")
+
+    end_with_exit(fx, proc, "escape")
+    events = [("connected", user, client), ("disconnected", user, client)]
+    match = expect_log(fx, SESSION_LOG, block(SESSION_LOG, events))
+    started, connected, disconnected, stopped = (seconds(t) for t in match.groups())
+    check.near("connected line's time (the session's start)", seen_at - 3725, connected,
+               CLOCK_TOLERANCE)
+    check.near("disconnected line's time (the cycle that found it gone)", gone_at, disconnected,
+               CLOCK_TOLERANCE)
+    check.true("banner, disconnected and footer times in order",
+               started <= disconnected <= stopped, match.groups())
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+# ClearLog as stored, and whether the existing logs are replaced. Only exactly 1 turns it on.
+CLEAR_LOG_TABLE = [
+    ("ClearLog=1", 1, True),
+    ("ClearLog absent", None, False),
+    ("ClearLog=2", 2, False),
+]
+
+
+def clear_log(fx):
+    """Existing logs are deleted at start only when ClearLog is exactly 1, else appended to."""
+    for label, stored, cleared in CLEAR_LOG_TABLE:
+        earlier = {log: earlier_block(log) for log in (SESSION_LOG, SHARED_FILE_LOG)}
+        fx.fresh_state(settings=None if stored is None else {"ClearLog": stored}, logs=earlier)
+        proc = fx.start()
+        fx.wait_main_window(proc)
+        banner_written(fx, SESSION_LOG)
+        banner_written(fx, SHARED_FILE_LOG)
+        end_with_exit(fx, proc, "close")
+        for log in (SESSION_LOG, SHARED_FILE_LOG):
+            try:
+                expect_quiet_block(fx, log, before=b"" if cleared else earlier[log])
+            except check.CaseFailure as failure:
+                raise check.CaseFailure(f"[{label}] {failure}") from None
+
+
+# RunStartup as stored, and whether an existing registration is rewritten for this program.
+RUN_STARTUP_TABLE = [
+    ("RunStartup=0", 0, False),
+    ("RunStartup=2", 2, True),
+]
+
+
+def run_startup_off(fx):
+    """Off, an existing registration stays as it was; any number but 0 reads on and rewrites."""
+    elsewhere = '"C:\\elsewhere\\Tallowfen.exe"'
+    for label, stored, rewritten in RUN_STARTUP_TABLE:
+        fx.fresh_state(settings={"RunStartup": stored}, run_value=elsewhere)
+        proc = fx.start()
+        fx.wait_main_window(proc)
+        expected = '"' + fx.wine.windows_path(fx.exe) + '"' if rewritten else elsewhere
+        check.equal(f"[{label}] run-at-startup value", ("REG_SZ", expected),
+                    fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+        end_with_exit(fx, proc, "button")
+
+
+def files_and_shares(fx):
+    """The other two pages: rows, the shared-file log, shares coming and going, tab switching."""
+    path = "C:\\Shares\\Docs\\plan.txt"
+    other = "C:\\Shares\\Docs\\Notes.TXT"
+    base = [
+        ("session", "WS-BETA", "alice", 2, 10, 1),
+        ("file", 11, 3, 1, path, "alice"),     # read and write
+        ("file", 12, 1, 0, path, "bob"),       # read only
+        ("file", 13, 4, 2, other, "bob"),      # the create bit alone
+    ]
+    docs = ("share", "DOCS", "Team documents", "C:\\Shares\\Docs", 2)
+    public = ("share", "PUBLIC", "", "C:\\Shares\\Public", 0)
+    fx.fresh_state()
+    fx.scenario(base + [docs])
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    rows_of(fx, IDC_SESSION_LIST, 1)
+
+    for index, list_id, columns in ((1, IDC_FILE_LIST, FILE_COLUMNS),
+                                    (2, IDC_SHARE_LIST, SHARE_COLUMNS)):
+        fx.probe.select_tab(MAIN_WINDOW, index)
+        tabs = expect_page_shown(fx, list_id)
+        check.equal("selected tab", index, tabs.selected)
+        expect_columns(fx, list_id, columns)
+        fx.settle_for_screenshot()
+        fx.screenshot(f"tab-{index}")
+
+    # Rows come in reverse order of the enumeration, the last record on top.
+    check.equal("file rows", [
+        [other, "bob", "2", "Read"],
+        [path, "bob", "0", "Read"],
+        [path, "alice", "1", "Read/Write"],
+    ], rows_of(fx, IDC_FILE_LIST, 3))
+    check.equal("share rows", [["DOCS", "Team documents", "C:\\Shares\\Docs", "2"]],
+                rows_of(fx, IDC_SHARE_LIST, 1, timeout=25))
+
+    fx.scenario(base + [docs, public])
+    check.equal("share rows after a share is added", [
+        ["PUBLIC", "", "C:\\Shares\\Public", "0"],
+        ["DOCS", "Team documents", "C:\\Shares\\Docs", "2"],
+    ], rows_of(fx, IDC_SHARE_LIST, 2, timeout=25))
+    fx.scenario(base + [public])
+    check.equal("share rows after a share is removed",
+                [["PUBLIC", "", "C:\\Shares\\Public", "0"]],
+                rows_of(fx, IDC_SHARE_LIST, 1, timeout=25))
+
+    # alice closes the file; bob's two opens stay.
+    fx.scenario([base[0], base[2], base[3], public])
+    rows_of(fx, IDC_FILE_LIST, 2)
+    log_ending_with(fx, SHARED_FILE_LOG, rb"has stopped accessing shared file " +
+                    re.escape(path.encode()) + rb" \r\n")
+
+    fx.probe.select_tab(MAIN_WINDOW, 0)
+    expect_page_shown(fx, IDC_SESSION_LIST)
+    fx.settle_for_screenshot()
+    fx.screenshot("tab-0-again")
+    end_with_exit(fx, proc, "button")
+
+    expect_log(fx, SESSION_LOG, block(SESSION_LOG, [("connected", "alice", "WS-BETA")]))
+    expect_log(fx, SHARED_FILE_LOG, block(SHARED_FILE_LOG, [
+        ("started", "alice", path), ("started", "bob", path), ("started", "bob", other),
+        ("stopped", "alice", path)]))
+
+
+CASES = {f.__name__: f for f in (start, second_instance, session, clear_log, run_startup_off,
+                                 files_and_shares)}

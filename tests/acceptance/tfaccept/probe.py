@@ -1,0 +1,169 @@
+"""tfprobe, run under Wine, and its answers parsed."""
+
+import os
+from dataclasses import dataclass, field
+
+from .check import CaseFailure
+
+MAIN_WINDOW = "prefix:Tallowfen v1.1 - "
+VK_RETURN = 0x0D
+VK_ESCAPE = 0x1B
+SC_CLOSE = 0xF060
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            out.append({"t": "\t", "r": "\r", "n": "\n", "\\": "\\"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def rect(text):
+    return tuple(int(v) for v in text.split())
+
+
+@dataclass
+class Window:
+    depth: int
+    hwnd: str
+    cls: str
+    id: int
+    text: str
+    style: int
+    exstyle: int
+    visible: bool
+    rect: tuple
+    parent: "Window" = None
+    children: list = field(default_factory=list)
+
+
+@dataclass
+class ListView:
+    style: int
+    exstyle: int
+    columns: list  # (title, width)
+    rows: list     # [cell texts]
+
+
+@dataclass
+class Tabs:
+    items: list    # texts
+    selected: int
+    display: tuple
+
+
+class Probe:
+    def __init__(self, wine, exe):
+        if not os.path.isfile(exe):
+            raise CaseFailure(f"tfprobe not built: {exe} is missing")
+        self.wine = wine
+        self.exe = exe
+        self.last_error = ""
+
+    def run(self, *args, timeout=60):
+        """Lines of a successful command; None when the probe reports not found or timeout."""
+        code, out, err = self.wine.run([self.exe, *[str(a) for a in args]], timeout=timeout)
+        if code == 2:
+            raise CaseFailure(f"tfprobe usage error for {args}: {err.strip()}")
+        if code != 0:
+            self.last_error = err.strip()
+            return None
+        return [line.split("\t") for line in out.decode("latin-1").split("\n") if line]
+
+    def need(self, *args, timeout=60):
+        lines = self.run(*args, timeout=timeout)
+        if lines is None:
+            raise CaseFailure(f"tfprobe {' '.join(str(a) for a in args)}: {self.last_error}")
+        return lines
+
+    def wait_window(self, selector, timeout_ms):
+        lines = self.run("wait-window", selector, timeout_ms, timeout=timeout_ms / 1000 + 30)
+        return lines[0][0] if lines else None
+
+    def top(self, selector):
+        """[(hwnd, pid, visible, class, title)] of all matching top-level windows."""
+        lines = self.run("top", selector) or []
+        return [(l[1], l[2], l[3] == "visible", l[4], unescape(l[5])) for l in lines]
+
+    def windows(self, selector):
+        tree, stack = [], []
+        for l in self.need("windows", selector):
+            w = Window(int(l[0]), l[1], l[2], int(l[3]), unescape(l[4]), int(l[5], 16),
+                       int(l[6], 16), l[7] == "visible", rect(l[8]))
+            del stack[w.depth:]
+            if stack:
+                w.parent = stack[-1]
+                w.parent.children.append(w)
+            stack.append(w)
+            tree.append(w)
+        return tree
+
+    def list_view(self, selector, control_id):
+        lines = self.need("list", selector, control_id)
+        style = exstyle = 0
+        columns, rows = [], []
+        for l in lines:
+            if l[0] == "style":
+                style = int(l[1], 16)
+            elif l[0] == "exstyle":
+                exstyle = int(l[1], 16)
+            elif l[0] == "column":
+                columns.append((unescape(l[2]), int(l[3])))
+            elif l[0] == "row":
+                rows.append([unescape(c) for c in l[1:]])
+        return ListView(style, exstyle, columns, rows)
+
+    def tabs(self, selector):
+        items, selected, display = [], None, None
+        for l in self.need("tabs", selector):
+            if l[0] == "item":
+                items.append(unescape(l[2]))
+            elif l[0] == "selected":
+                selected = int(l[1])
+            elif l[0] == "display":
+                display = rect(l[1])
+        return Tabs(items, selected, display)
+
+    def select_tab(self, selector, index):
+        self.need("select-tab", selector, index)
+
+    def key(self, selector, focus_id, vk):
+        self.need("key", selector, focus_id, vk)
+
+    def click(self, selector, control_id):
+        self.need("click", selector, control_id)
+
+    def syscommand(self, selector, command):
+        self.need("syscommand", selector, command)
+
+    def icons(self, selector):
+        """{"small": handle, "big": handle}, or None when the window does not answer across
+        processes (Wine 8 does not carry WM_GETICON to another process)."""
+        lines = self.need("icons", selector)
+        if any(l[2] != "answered" for l in lines):
+            return None
+        return {l[0]: int(l[1], 16) for l in lines}
+
+    def messagebox(self, caption, timeout_ms):
+        """{"text", "icon", "buttons": [(id, text)]} of the box, which is then dismissed with OK;
+        None when no such box appeared in time."""
+        lines = self.run("messagebox", caption, timeout_ms, timeout=timeout_ms / 1000 + 30)
+        if lines is None:
+            return None
+        box = {"buttons": [], "dismissed": False}
+        for l in lines:
+            if l[0] == "text":
+                box["text"] = unescape(l[1])
+            elif l[0] == "icon":
+                box["icon"] = int(l[1], 16)
+            elif l[0] == "button":
+                box["buttons"].append((int(l[1]), unescape(l[2])))
+            elif l[0] == "dismissed":
+                box["dismissed"] = True
+        return box

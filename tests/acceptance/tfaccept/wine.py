@@ -1,0 +1,111 @@
+"""The Wine prefix the test command prepared: running Windows programs, its registry, drive C."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from .check import CaseFailure
+
+RUN_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
+SETTINGS_KEY = r"HKCU\Software\Tallowfen"
+# TFACCEPT_TRACE=1 prints every Wine command with its duration on stderr.
+TRACE = os.environ.get("TFACCEPT_TRACE") == "1"
+
+
+class Wine:
+    def __init__(self):
+        prefix = os.environ.get("WINEPREFIX")
+        if not prefix or not os.path.isdir(prefix):
+            raise CaseFailure("WINEPREFIX is not set to a booted prefix; run the tests through "
+                              "the project's test command, which prepares it")
+        if not os.environ.get("DISPLAY"):
+            raise CaseFailure("DISPLAY is not set; the program's windows need the Xvfb display")
+        self.prefix = prefix
+        self.env = dict(os.environ)
+        self.env.setdefault("WINEARCH", "win64")
+        self.env.setdefault("WINEDEBUG", "-all")
+        # The stand-in reads the scenario beside itself; a value left over from elsewhere would
+        # send it to another file.
+        self.env.pop("TALLOWFEN_STANDIN_SCENARIO", None)
+        overrides = self.env.get("WINEDLLOVERRIDES", "mscoree,mshtml=")
+        self.program_env = dict(self.env, WINEDLLOVERRIDES=overrides + ";netapi32=n")
+
+    def drive_c(self, name):
+        return os.path.join(self.prefix, "drive_c", name)
+
+    def run(self, args, timeout=60, check=False):
+        """Runs a Windows program to its end; returns (exit code, stdout bytes, stderr text)."""
+        # Files, not pipes: a Wine process that is the first to need the desktop starts
+        # explorer.exe, which inherits its standard streams and lives on; reading a pipe to its
+        # end would then wait for explorer.
+        began = time.monotonic()
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            try:
+                done = subprocess.run(["wine", *args], stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=err, env=self.env, timeout=timeout)
+            except subprocess.TimeoutExpired:
+                raise CaseFailure(f"wine {' '.join(args)} did not end within {timeout} s")
+            finally:
+                if TRACE:
+                    print(f"[{time.monotonic() - began:5.2f} s] wine {' '.join(args)}",
+                          file=sys.stderr)
+            out.seek(0)
+            err.seek(0)
+            stdout, stderr = out.read(), err.read().decode(errors="replace")
+        if check and done.returncode != 0:
+            raise CaseFailure(f"wine {' '.join(args)} failed ({done.returncode}): "
+                              f"{stderr.strip()}")
+        return done.returncode, stdout, stderr
+
+    def start(self, exe, log_path):
+        """Starts a Windows GUI program in the background, its standard streams off any pipe."""
+        with open(log_path, "ab") as stderr:
+            return subprocess.Popen(["wine", exe], stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=stderr,
+                                    env=self.program_env, start_new_session=True)
+
+    def windows_path(self, unix_path):
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["winepath", "-w", unix_path], stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.DEVNULL, env=self.env, timeout=60)
+            out.seek(0)
+            return out.read().decode().strip()
+
+    # Registry, through the prefix's own reg.exe so the wineserver's live state is what we see.
+
+    def reg_values(self, key):
+        """{name: (type, data text)} of a key, or None when the key does not exist."""
+        code, out, _ = self.run(["reg", "query", key])
+        if code != 0:
+            return None
+        values = {}
+        for line in out.decode("latin-1").splitlines():
+            if not line.startswith("    "):
+                continue
+            parts = line[4:].split("    ", 2)
+            if len(parts) == 3:
+                values[parts[0]] = (parts[1], parts[2])
+            elif len(parts) == 2:
+                values[parts[0]] = (parts[1], "")
+        return values
+
+    def reg_value(self, key, name):
+        values = self.reg_values(key)
+        if values is None:
+            return None
+        return values.get(name)
+
+    def reg_delete_key(self, key):
+        self.run(["reg", "delete", key, "/f"])
+
+    def reg_delete_value(self, key, name):
+        self.run(["reg", "delete", key, "/v", name, "/f"])
+
+    def reg_set_dword(self, key, name, number):
+        self.run(["reg", "add", key, "/v", name, "/t", "REG_DWORD", "/d", str(number), "/f"],
+                 check=True)
+
+    def reg_set_string(self, key, name, text):
+        self.run(["reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", text, "/f"], check=True)
