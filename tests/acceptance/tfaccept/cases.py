@@ -27,8 +27,9 @@ TIMESTAMP_TEXT = re.compile(TIMESTAMP.decode())
 # One poll cycle plus the probe's own round trips.
 CLOCK_TOLERANCE = 5
 
-# Cases that need parts of the program that are not there yet: skipped unless asked for.
-PENDING = {"files_and_shares"}
+# Cases that need parts of the program that are not there yet: skipped (exit 77) unless asked
+# for with --include-pending. Put a case's name here while its part is being written.
+PENDING = set()
 
 
 # --- shared steps ------------------------------------------------------------------------------
@@ -205,12 +206,13 @@ def session(fx):
     fx.settle_for_screenshot()
     fx.screenshot("one-session")
 
-    log_ending_with(fx, SESSION_LOG, rb"is connected from host WS-ALPHA\r\n")
+    # Loose waits for the lines; the whole file is compared byte for byte at the end.
+    log_ending_with(fx, SESSION_LOG, rb"is connected from host WS-ALPHA *\r\n")
 
     fx.scenario([])
     rows_of(fx, IDC_SESSION_LIST, 0)
     gone_at = time.time()
-    log_ending_with(fx, SESSION_LOG, rb"is disconnected from host WS-ALPHA \r\n")
+    log_ending_with(fx, SESSION_LOG, rb"is disconnected from host WS-ALPHA *\r\n")
 
     end_with_exit(fx, proc, "escape")
     events = [("connected", user, client), ("disconnected", user, client)]
@@ -320,7 +322,7 @@ def files_and_shares(fx):
     fx.scenario([base[0], base[2], base[3], public])
     rows_of(fx, IDC_FILE_LIST, 2)
     log_ending_with(fx, SHARED_FILE_LOG, rb"has stopped accessing shared file " +
-                    re.escape(path.encode()) + rb" \r\n")
+                    re.escape(path.encode()) + rb" *\r\n")
 
     fx.probe.select_tab(MAIN_WINDOW, 0)
     expect_page_shown(fx, IDC_SESSION_LIST)
