@@ -86,6 +86,8 @@ BOOL CTallowfenDlg::OnInitDialog() {
     image.iImage = item;
     m_tab.SetItem(item, image);
   }
+  // The images make the row of tabs taller; the pages follow the display area that remains.
+  m_tab.ShowCurrentPage();
 
   m_nBlinkTimer = TIMER_ICON_BLINK;
   m_nHideTimer = TIMER_HIDE_AT_START;

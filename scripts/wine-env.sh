@@ -32,6 +32,11 @@ tallowfen_wine_start() {
   # The first Wine process of a prefix passes its standard streams to Wine's services;
   # keep them off any pipe a test runner waits on.
   wineserver -p </dev/null >/dev/null 2>&1 || true
+  # Booting a prefix starts what is registered to run at system start; a Tallowfen registered
+  # by an earlier run would then be running before anyone starts one.
+  if [ -f "$WINEPREFIX/system.reg" ]; then
+    wine reg delete 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' /v Tallowfen /f </dev/null >/dev/null 2>&1 || true
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wine wineboot -i </dev/null >/dev/null 2>&1 || true
   else
