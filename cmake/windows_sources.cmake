@@ -39,3 +39,7 @@ add_executable(Tallowfen WIN32
 )
 target_link_libraries(Tallowfen PRIVATE tallowfen_windows)
 tallowfen_warnings(Tallowfen)
+
+add_test(NAME program.imports_only_system_dlls
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/program/check_imports.sh $<TARGET_FILE:Tallowfen>
+          ${CMAKE_OBJDUMP})
