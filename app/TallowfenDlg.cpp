@@ -89,6 +89,8 @@ BOOL CTallowfenDlg::OnInitDialog() {
   // The images make the row of tabs taller; the pages follow the display area that remains.
   m_tab.ShowCurrentPage();
 
+  SetUpButtons();
+
   m_nBlinkTimer = TIMER_ICON_BLINK;
   m_nHideTimer = TIMER_HIDE_AT_START;
   return TRUE;
@@ -99,6 +101,18 @@ void CTallowfenDlg::InsertTabs() {
   m_tab.InsertItem(TCIF_TEXT, 1, "Accessed Files");
   m_tab.InsertItem(TCIF_TEXT, 2, "Shared Resources");
   m_tab.SetCurSel(0);
+}
+
+void CTallowfenDlg::SetUpButtons() {
+  m_btnExit.SetIcon(IDI_EXIT_BUTTON, 20, 20);
+  m_btnExit.SetIconPos(10, 3);
+  m_btnExit.SetTextPos(45, 6);
+  m_btnSetting.SetIcon(IDI_SETTING_BUTTON, 18, 18);
+  m_btnSetting.SetIconPos(10, 4);
+  m_btnSetting.SetTextPos(38, 6);
+  m_btnAbout.SetIcon(IDI_NORMAL, 20, 20);
+  m_btnAbout.SetIconPos(10, 3);
+  m_btnAbout.SetTextPos(38, 6);
 }
 
 void CTallowfenDlg::OnPaint() {

@@ -3,11 +3,11 @@
 // start-up. It owns the settings record, the tab container with its pages and the icons of the
 // alert state.
 #include "app/TabManager.h"
-#include "framework/CButton.h"
 #include "framework/CDialog.h"
 #include "framework/CImageList.h"
 #include "settings/DlgSetting.h"
 #include "settings/SettingsOwner.h"
+#include "ui/COrbekButton.h"
 
 inline constexpr UINT_PTR TIMER_ICON_BLINK = 5555;
 inline constexpr UINT_PTR TIMER_HIDE_AT_START = 6666;
@@ -36,6 +36,7 @@ class CTallowfenDlg : public CDialog, public SettingsOwner {
   LRESULT OnSessionAlert(WPARAM wParam, LPARAM lParam);
   LRESULT OnSessionClear(WPARAM wParam, LPARAM lParam);
   void InsertTabs();
+  void SetUpButtons();
 
   DlgSetting m_setting;
   HICON m_hAlertIcon = nullptr;
@@ -49,9 +50,9 @@ class CTallowfenDlg : public CDialog, public SettingsOwner {
   HICON m_hSessionsTabIcon = nullptr;
   HICON m_hFilesTabIcon = nullptr;
   HICON m_hSharesTabIcon = nullptr;
-  CButton m_btnAbout;
-  CButton m_btnSetting;
-  CButton m_btnExit;
+  COrbekButton m_btnAbout;
+  COrbekButton m_btnSetting;
+  COrbekButton m_btnExit;
   TabManager m_tab;
   HICON m_hIcon = nullptr;
 };

@@ -10,4 +10,5 @@ target_sources(tallowfen_core PRIVATE
   monitors/FileTracker.cpp
   monitors/RowTexts.cpp
   settings/SettingsRules.cpp
+  ui/ButtonLayout.cpp
 )

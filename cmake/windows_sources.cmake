@@ -27,6 +27,7 @@ add_library(tallowfen_windows STATIC
   monitors/NetEnumeration.cpp
   settings/DlgSetting.cpp
   settings/RegistryHelpers.cpp
+  ui/COrbekButton.cpp
 )
 target_include_directories(tallowfen_windows PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tallowfen_windows PUBLIC tallowfen_framework tallowfen_core netapi32 advapi32)
