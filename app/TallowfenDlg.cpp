@@ -1,7 +1,9 @@
 #include "app/TallowfenDlg.h"
 
 #include <commctrl.h>
+#include <mmsystem.h>
 
+#include "app/BlinkRules.h"
 #include "app/PrivateMessages.h"
 #include "framework/CWinApp.h"
 #include "logs/LogStreams.h"
@@ -27,6 +29,7 @@ const MessageMap& CTallowfenDlg::ThisMessageMap() {
       Map::OnQueryDragIcon<&CTallowfenDlg::OnQueryDragIcon>(),
       Map::OnMessage<&CTallowfenDlg::OnSessionAlert>(WM_SESSION_ALERT),
       Map::OnMessage<&CTallowfenDlg::OnSessionClear>(WM_SESSION_CLEAR),
+      Map::OnTimer<&CTallowfenDlg::OnTimer>(),
   };
   static const MessageMap map{&CDialog::ThisMessageMap(), entries};
   return map;
@@ -135,7 +138,33 @@ void CTallowfenDlg::OnPaint() {
 
 HCURSOR CTallowfenDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
-// The session alert (icons, blinking and sound) comes with its own step of the program; until
-// then the main window takes the worker's messages and does nothing with them.
-LRESULT CTallowfenDlg::OnSessionAlert(WPARAM, LPARAM) { return 0; }
-LRESULT CTallowfenDlg::OnSessionClear(WPARAM, LPARAM) { return 0; }
+LRESULT CTallowfenDlg::OnSessionAlert(WPARAM, LPARAM) {
+  m_hCurrentIcon = m_hAlertIcon;
+  m_hBlinkIcon = m_hAlertIcon;
+  SetIcon(m_hAlertIcon, false);
+  SetIcon(m_hAlertIcon, true);
+  if (m_setting.PlaySound) {
+    ::PlaySoundA(MAKEINTRESOURCEA(IDR_ALERT_SOUND), AfxGetResourceHandle(),
+                 SND_RESOURCE | SND_ASYNC);
+  }
+  SetTimer(m_nBlinkTimer, 500);
+  return 0;
+}
+
+LRESULT CTallowfenDlg::OnSessionClear(WPARAM, LPARAM) {
+  m_hCurrentIcon = m_hNormalIcon;
+  SetIcon(m_hNormalIcon, false);
+  SetIcon(m_hNormalIcon, true);
+  KillTimer(m_nBlinkTimer);
+  return 0;
+}
+
+void CTallowfenDlg::OnTimer(UINT_PTR id) {
+  if (id == m_nBlinkTimer) BlinkStep();
+}
+
+// Only the small (caption) icon blinks; the big one stays the alert icon for the whole alert.
+void CTallowfenDlg::BlinkStep() {
+  m_hBlinkIcon = NextBlinkIcon(m_hBlinkIcon, m_hAlertIcon, m_hBlankIcon);
+  SetIcon(m_hBlinkIcon, false);
+}

@@ -35,6 +35,8 @@ class CTallowfenDlg : public CDialog, public SettingsOwner {
   HCURSOR OnQueryDragIcon();
   LRESULT OnSessionAlert(WPARAM wParam, LPARAM lParam);
   LRESULT OnSessionClear(WPARAM wParam, LPARAM lParam);
+  void OnTimer(UINT_PTR id);
+  void BlinkStep();
   void InsertTabs();
   void SetUpButtons();
 

@@ -30,7 +30,7 @@ add_library(tallowfen_windows STATIC
   ui/COrbekButton.cpp
 )
 target_include_directories(tallowfen_windows PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tallowfen_windows PUBLIC tallowfen_framework tallowfen_core netapi32 advapi32)
+target_link_libraries(tallowfen_windows PUBLIC tallowfen_framework tallowfen_core netapi32 advapi32 winmm)
 tallowfen_warnings(tallowfen_windows)
 
 add_executable(Tallowfen WIN32
