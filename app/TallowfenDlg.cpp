@@ -8,6 +8,7 @@
 #include "framework/CWinApp.h"
 #include "logs/LogStreams.h"
 #include "res/resource.h"
+#include "ui/CAboutDlg.h"
 
 namespace {
 constexpr char kMutexName[] = "TALLOWFEN_MUTEX";
@@ -25,8 +26,15 @@ CTallowfenDlg::~CTallowfenDlg() = default;
 const MessageMap& CTallowfenDlg::ThisMessageMap() {
   using Map = MessageMapFor<CTallowfenDlg>;
   static constexpr MessageEntry entries[] = {
+      Map::OnSysCommand<&CTallowfenDlg::OnSysCommand>(),
+      Map::OnSize<&CTallowfenDlg::OnSize>(),
       Map::OnPaint<&CTallowfenDlg::OnPaint>(),
       Map::OnQueryDragIcon<&CTallowfenDlg::OnQueryDragIcon>(),
+      Map::OnCommand<&CTallowfenDlg::OnSetting>(IDC_SETTING),
+      Map::OnCommand<&CTallowfenDlg::OnAbout>(IDC_ABOUT),
+      Map::OnCommand<&CTallowfenDlg::OnTrayShow>(ID_TRAY_SHOW),
+      Map::OnCommand<&CTallowfenDlg::OnTrayAbout>(ID_TRAY_ABOUT),
+      Map::OnCommand<&CTallowfenDlg::OnTrayExit>(ID_TRAY_EXIT),
       Map::OnMessage<&CTallowfenDlg::OnSessionAlert>(WM_SESSION_ALERT),
       Map::OnMessage<&CTallowfenDlg::OnSessionClear>(WM_SESSION_CLEAR),
       Map::OnTimer<&CTallowfenDlg::OnTimer>(),
@@ -56,6 +64,7 @@ BOOL CTallowfenDlg::OnInitDialog() {
     ::MessageBoxA(m_hWnd, "Tallowfen is already running", "Tallowfen", MB_OK | MB_ICONINFORMATION);
     ::TerminateProcess(::GetCurrentProcess(), 0);
   }
+  AppendAboutToSystemMenu();
 
   m_hAlertIcon = LoadProgramIcon(IDI_ALERT);
   m_hNormalIcon = LoadProgramIcon(IDI_NORMAL);
@@ -63,6 +72,7 @@ BOOL CTallowfenDlg::OnInitDialog() {
   SetIcon(m_hNormalIcon, true);
   SetIcon(m_hNormalIcon, false);
   m_hCurrentIcon = m_hNormalIcon;
+  m_tray.Create();
 
   m_setting.LoadSettings();
   if (m_setting.ClearLog) {
@@ -96,6 +106,11 @@ BOOL CTallowfenDlg::OnInitDialog() {
 
   m_nBlinkTimer = TIMER_ICON_BLINK;
   m_nHideTimer = TIMER_HIDE_AT_START;
+  if (m_setting.MinTrayOnStart) {
+    PutUpTrayIcon();
+    // The modal run shows the window; the timer's first tick hides it again.
+    SetTimer(m_nHideTimer, 1);
+  }
   return TRUE;
 }
 
@@ -104,6 +119,37 @@ void CTallowfenDlg::InsertTabs() {
   m_tab.InsertItem(TCIF_TEXT, 1, "Accessed Files");
   m_tab.InsertItem(TCIF_TEXT, 2, "Shared Resources");
   m_tab.SetCurSel(0);
+}
+
+void CTallowfenDlg::AppendAboutToSystemMenu() const {
+  HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
+  if (!systemMenu) return;
+  char text[256] = {};
+  if (::LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, text, sizeof(text)) <= 0) return;
+  ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, text);
+}
+
+void CTallowfenDlg::OnSysCommand(UINT command, LPARAM) {
+  if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about;
+    about.DoModal();
+    return;
+  }
+  Default();
+}
+
+// The dialog works on the record the program reads; nothing is applied again after it closes.
+void CTallowfenDlg::OnSetting() { m_setting.DoModal(); }
+
+void CTallowfenDlg::OnAbout() {
+  CAboutDlg about;
+  about.DoModal();
+}
+
+void CTallowfenDlg::OnTrayAbout() {
+  CAboutDlg about;
+  about.DoModal();
 }
 
 void CTallowfenDlg::SetUpButtons() {
@@ -143,6 +189,7 @@ LRESULT CTallowfenDlg::OnSessionAlert(WPARAM, LPARAM) {
   m_hBlinkIcon = m_hAlertIcon;
   SetIcon(m_hAlertIcon, false);
   SetIcon(m_hAlertIcon, true);
+  m_tray.ModifyIcon(m_hAlertIcon, true);
   if (m_setting.PlaySound) {
     ::PlaySoundA(MAKEINTRESOURCEA(IDR_ALERT_SOUND), AfxGetResourceHandle(),
                  SND_RESOURCE | SND_ASYNC);
@@ -153,15 +200,45 @@ LRESULT CTallowfenDlg::OnSessionAlert(WPARAM, LPARAM) {
 
 LRESULT CTallowfenDlg::OnSessionClear(WPARAM, LPARAM) {
   m_hCurrentIcon = m_hNormalIcon;
+  m_tray.Create();
   SetIcon(m_hNormalIcon, false);
   SetIcon(m_hNormalIcon, true);
+  m_tray.ModifyIcon(m_hNormalIcon, false);
   KillTimer(m_nBlinkTimer);
   return 0;
 }
 
 void CTallowfenDlg::OnTimer(UINT_PTR id) {
   if (id == m_nBlinkTimer) BlinkStep();
+  if (id == m_nHideTimer) {
+    ShowWindow(SW_HIDE);
+    KillTimer(m_nHideTimer);
+  }
 }
+
+// The tray icon for the current state: blinking exactly while an alert is on.
+void CTallowfenDlg::PutUpTrayIcon() {
+  m_tray.AddIcon(m_hCurrentIcon, m_hCurrentIcon == m_hAlertIcon);
+}
+
+void CTallowfenDlg::OnSize(UINT type, int, int) {
+  if (type != SIZE_MINIMIZED) return;
+  PutUpTrayIcon();
+  ShowWindow(SW_HIDE);
+}
+
+void CTallowfenDlg::OnCancel() {
+  m_tray.RemoveIcon();
+  CDialog::OnCancel();
+}
+
+void CTallowfenDlg::OnTrayShow() {
+  ShowWindow(SW_SHOW);
+  ShowWindow(SW_RESTORE);
+  m_tray.RemoveIcon();
+}
+
+void CTallowfenDlg::OnTrayExit() { OnCancel(); }
 
 // Only the small (caption) icon blinks; the big one stays the alert icon for the whole alert.
 void CTallowfenDlg::BlinkStep() {

@@ -7,6 +7,7 @@
 #include "framework/CImageList.h"
 #include "settings/DlgSetting.h"
 #include "settings/SettingsOwner.h"
+#include "tray/Systray.h"
 #include "ui/COrbekButton.h"
 
 inline constexpr UINT_PTR TIMER_ICON_BLINK = 5555;
@@ -29,6 +30,8 @@ class CTallowfenDlg : public CDialog, public SettingsOwner {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
+  // Every way of ending the program comes here: the tray icon goes first.
+  void OnCancel() override;
 
  private:
   void OnPaint();
@@ -36,11 +39,21 @@ class CTallowfenDlg : public CDialog, public SettingsOwner {
   LRESULT OnSessionAlert(WPARAM wParam, LPARAM lParam);
   LRESULT OnSessionClear(WPARAM wParam, LPARAM lParam);
   void OnTimer(UINT_PTR id);
+  void OnSize(UINT type, int width, int height);
+  void OnTrayShow();
+  void OnTrayExit();
+  void PutUpTrayIcon();
+  void OnSysCommand(UINT command, LPARAM parameter);
+  void OnAbout();
+  void OnSetting();
+  void OnTrayAbout();
+  void AppendAboutToSystemMenu() const;
   void BlinkStep();
   void InsertTabs();
   void SetUpButtons();
 
   DlgSetting m_setting;
+  Systray m_tray;
   HICON m_hAlertIcon = nullptr;
   HICON m_hNormalIcon = nullptr;
   HICON m_hCurrentIcon = nullptr;

@@ -16,25 +16,36 @@ INT_PTR CDialog::DoModal() {
   const bool disableOwner = owner && ::IsWindowEnabled(owner);
   if (disableOwner) ::EnableWindow(owner, FALSE);
 
-  m_inModalLoop = true;
   m_endRequested = false;
   m_modalResult = -1;
   HWND hWnd = ::CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
                                    &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   if (hWnd) {
+    if (owner && !(::GetWindowLongPtrA(hWnd, GWL_STYLE) & DS_CENTER)) CenterOver(hWnd, owner);
     if (!m_endRequested) {
       ::ShowWindow(hWnd, SW_SHOWNORMAL);
       RunModalLoop();
     }
     ::ShowWindow(hWnd, SW_HIDE);
   }
-  m_inModalLoop = false;
   if (disableOwner) {
     ::EnableWindow(owner, TRUE);
     ::SetActiveWindow(owner);
   }
   if (hWnd) ::DestroyWindow(hWnd);
   return m_modalResult;
+}
+
+// A modal dialog without a place of its own opens centred over its owner.
+void CDialog::CenterOver(HWND hWnd, HWND owner) {
+  RECT dialog, over;
+  ::GetWindowRect(hWnd, &dialog);
+  ::GetWindowRect(owner, &over);
+  const int width = dialog.right - dialog.left;
+  const int height = dialog.bottom - dialog.top;
+  const int x = over.left + (over.right - over.left - width) / 2;
+  const int y = over.top + (over.bottom - over.top - height) / 2;
+  ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool CDialog::Create(UINT templateId, CWnd* parent) {

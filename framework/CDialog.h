@@ -35,10 +35,10 @@ class CDialog : public CWnd {
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static void CenterOver(HWND hWnd, HWND owner);
   void RunModalLoop();
   bool PreTranslateTree(MSG* message);
 
-  bool m_inModalLoop = false;
   bool m_endRequested = false;
   INT_PTR m_modalResult = -1;
 };

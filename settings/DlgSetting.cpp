@@ -1,8 +1,10 @@
 #include "settings/DlgSetting.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "logs/LogStreams.h"
 #include "res/resource.h"
 #include "settings/RegistryHelpers.h"
 #include "settings/SettingsOwner.h"
@@ -52,6 +54,96 @@ void DlgSetting::WriteSettings() const {
   for (size_t i = 0; i < std::size(kOptionRules); ++i) {
     WriteRegDword(HKEY_CURRENT_USER, kSettingsKey, kOptionRules[i].valueName,
                   this->*kOptionFields[i] != 0 ? 1 : 0);
+  }
+}
+
+const MessageMap& DlgSetting::ThisMessageMap() {
+  using Map = MessageMapFor<DlgSetting>;
+  static constexpr MessageEntry entries[] = {
+      Map::OnCommand<&DlgSetting::OnSave>(IDOK),
+      Map::OnCommand<&DlgSetting::OnViewSessionLog>(IDC_VIEW_SESSIONLOG),
+      Map::OnCommand<&DlgSetting::OnViewSharedFileLog>(IDC_VIEW_SHAREDFILELOG),
+  };
+  static const MessageMap map{&CDialog::ThisMessageMap(), entries};
+  return map;
+}
+
+void DlgSetting::DoDataExchange(CDataExchange* exchange) {
+  CDialog::DoDataExchange(exchange);
+  DDX_Control(exchange, IDC_PLAYSOUND, m_chkPlaySound);
+  DDX_Control(exchange, IDC_RUNSTARTUP, m_chkRunStartup);
+  DDX_Control(exchange, IDC_MINTRAYONSTART, m_chkMinTrayOnStart);
+  DDX_Control(exchange, IDC_SESSIONLOG, m_chkSessionLog);
+  DDX_Control(exchange, IDC_SHAREDFILELOG, m_chkSharedFileLog);
+  DDX_Control(exchange, IDC_CLEARLOG, m_chkClearLog);
+}
+
+// The dialog shows what is stored, not what the record held: the store may have changed since.
+BOOL DlgSetting::OnInitDialog() {
+  CDialog::OnInitDialog();
+  LoadSettings();
+  SetCheckBoxes();
+  return TRUE;
+}
+
+void DlgSetting::SetCheckBoxes() const {
+  m_chkRunStartup.SetCheck(RunStartup ? BST_CHECKED : BST_UNCHECKED);
+  m_chkMinTrayOnStart.SetCheck(MinTrayOnStart ? BST_CHECKED : BST_UNCHECKED);
+  m_chkPlaySound.SetCheck(PlaySound ? BST_CHECKED : BST_UNCHECKED);
+  m_chkClearLog.SetCheck(ClearLog ? BST_CHECKED : BST_UNCHECKED);
+  m_chkSharedFileLog.SetCheck(EnableSharedFileLog ? BST_CHECKED : BST_UNCHECKED);
+  m_chkSessionLog.SetCheck(EnableSessionLog ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void DlgSetting::GetCheckBoxes() {
+  RunStartup = m_chkRunStartup.GetCheck() == BST_CHECKED ? 1 : 0;
+  MinTrayOnStart = m_chkMinTrayOnStart.GetCheck() == BST_CHECKED ? 1 : 0;
+  PlaySound = m_chkPlaySound.GetCheck() == BST_CHECKED ? 1 : 0;
+  ClearLog = m_chkClearLog.GetCheck() == BST_CHECKED ? 1 : 0;
+  EnableSharedFileLog = m_chkSharedFileLog.GetCheck() == BST_CHECKED ? 1 : 0;
+  EnableSessionLog = m_chkSessionLog.GetCheck() == BST_CHECKED ? 1 : 0;
+}
+
+void DlgSetting::OnSave() {
+  GetCheckBoxes();
+  ApplyRunStartup(RunStartup != 0);
+  WriteSettings();
+  CDialog::OnOK();
+}
+
+void DlgSetting::OnCancel() { CDialog::OnCancel(); }
+
+void DlgSetting::OnViewSessionLog() {
+  ViewLogOrExplain(kSessionLogPath,
+                   "Session Log file does not exist. Make sure you have enabled session logging");
+}
+
+void DlgSetting::OnViewSharedFileLog() {
+  ViewLogOrExplain(kSharedFileLogPath,
+                   "Share Log file does not exist. Make sure you have enabled shared file logging");
+}
+
+void DlgSetting::ViewLogOrExplain(const char* path, const char* missingMessage) const {
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) {
+    ::MessageBoxA(m_hWnd, missingMessage, "Tallowfen", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  std::fclose(file);
+  ViewLogFile(path);
+}
+
+void DlgSetting::ViewLogFile(const char* path) const {
+  std::string commandLine = std::string("Notepad.exe \"") + path + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION process{};
+  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                       nullptr, nullptr, &startup, &process)) {
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
   }
 }
 

@@ -3,6 +3,7 @@
 // and the run-at-startup registration. The record is also the settings dialog.
 #include <windows.h>
 
+#include "framework/CButton.h"
 #include "framework/CDialog.h"
 
 // The option of that name is a field of the record, not the sound function.
@@ -26,4 +27,31 @@ class DlgSetting : public CDialog {
   void ApplyRunStartup(bool enable);
   // Writes all six options, changed or not, each on its own.
   void WriteSettings() const;
+
+  static const MessageMap& ThisMessageMap();
+  const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
+
+  // Shows the record in the check boxes, and copies the check boxes into the record.
+  void SetCheckBoxes() const;
+  void GetCheckBoxes();
+  // Opens the file in the system's text editor.
+  void ViewLogFile(const char* path) const;
+
+ protected:
+  void DoDataExchange(CDataExchange* exchange) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+
+ private:
+  void OnSave();
+  void OnViewSessionLog();
+  void OnViewSharedFileLog();
+  void ViewLogOrExplain(const char* path, const char* missingMessage) const;
+
+  CButton m_chkPlaySound;
+  CButton m_chkRunStartup;
+  CButton m_chkMinTrayOnStart;
+  CButton m_chkSessionLog;
+  CButton m_chkSharedFileLog;
+  CButton m_chkClearLog;
 };

@@ -1,0 +1,110 @@
+#include "tray/Systray.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "app/BlinkRules.h"
+#include "app/PrivateMessages.h"
+#include "framework/CWinApp.h"
+#include "res/resource.h"
+
+namespace {
+constexpr char kWindowClass[] = "TallowfenTray";
+constexpr char kTip[] = "Tallowfen v1.0";
+constexpr UINT kIconId = 1;
+constexpr UINT kBlinkMilliseconds = 500;
+
+void ShowMainWindow() {
+  if (CWnd* main = AfxGetMainWnd()) {
+    main->ShowWindow(SW_SHOW);
+    main->ShowWindow(SW_RESTORE);
+  }
+}
+}  // namespace
+
+const MessageMap& Systray::ThisMessageMap() {
+  using Map = MessageMapFor<Systray>;
+  static constexpr MessageEntry entries[] = {
+      Map::OnMessage<&Systray::OnTrayNotify>(WM_TRAY_NOTIFY),
+      Map::OnTimer<&Systray::OnTimer>(),
+  };
+  static const MessageMap map{&CWnd::ThisMessageMap(), entries};
+  return map;
+}
+
+void Systray::Create() {
+  RegisterObjectClass(kWindowClass, 0, nullptr, nullptr, nullptr);
+  CreateEx(0, kWindowClass, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+  m_menu.CreatePopupMenu();
+  m_menu.AppendMenu(MF_STRING, ID_TRAY_SHOW, "Show Tallowfen");
+  m_menu.AppendMenu(MF_SEPARATOR);
+  m_menu.AppendMenu(MF_STRING, ID_TRAY_ABOUT, "About Tallowfen");
+  m_menu.AppendMenu(MF_SEPARATOR);
+  m_menu.AppendMenu(MF_STRING, ID_TRAY_EXIT, "Exit");
+  m_hBlankIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_BLANK));
+  m_nBlinkTimer = TIMER_TRAY_BLINK;
+}
+
+// The shell's refusals (an icon already there, or none to change) are ignored on purpose.
+void Systray::Notify(DWORD request, UINT flags, HICON icon) const {
+  NOTIFYICONDATAA data{};
+  data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+  data.hWnd = m_hWnd;
+  data.uID = kIconId;
+  data.uFlags = flags;
+  data.uCallbackMessage = WM_TRAY_NOTIFY;
+  data.hIcon = icon;
+  std::memcpy(data.szTip, kTip, sizeof(kTip));
+  ::Shell_NotifyIconA(request, &data);
+}
+
+void Systray::StartBlinking(HICON icon) {
+  m_hFlashIcon = icon;
+  m_hBlinkIcon = icon;
+  SetTimer(m_nBlinkTimer, kBlinkMilliseconds);
+}
+
+void Systray::AddIcon(HICON icon, bool blink) {
+  Notify(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP, icon);
+  if (blink) StartBlinking(icon);
+}
+
+void Systray::ModifyIcon(HICON icon, bool blink) {
+  Notify(NIM_MODIFY, NIF_ICON, icon);
+  if (blink) {
+    StartBlinking(icon);
+  } else {
+    KillTimer(m_nBlinkTimer);
+  }
+}
+
+void Systray::RemoveIcon() {
+  KillTimer(m_nBlinkTimer);
+  Notify(NIM_DELETE, 0, nullptr);
+}
+
+void Systray::OnTimer(UINT_PTR) {
+  m_hBlinkIcon = NextBlinkIcon(m_hBlinkIcon, m_hFlashIcon, m_hBlankIcon);
+  ModifyIcon(m_hBlinkIcon, false);
+  SetTimer(m_nBlinkTimer, kBlinkMilliseconds);
+}
+
+LRESULT Systray::OnTrayNotify(WPARAM, LPARAM lParam) {
+  switch (LOWORD(lParam)) {
+    case WM_RBUTTONUP: {
+      POINT cursor{};
+      ::GetCursorPos(&cursor);
+      CWnd* main = AfxGetMainWnd();
+      m_menu.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, main ? main->m_hWnd : nullptr);
+      break;
+    }
+    case WM_LBUTTONDBLCLK:
+      ShowMainWindow();
+      RemoveIcon();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
