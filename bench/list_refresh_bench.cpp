@@ -82,6 +82,24 @@ void Measure(const StandinControl& standin, int rows) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - inProcessStart).count();
   std::printf("%6d rows: %8.3f s on the list's own thread, %9.0f rows/s\n", rows, localSeconds,
               rows / localSeconds);
+
+  // What would lift it, with the same rows at the end: the rows appended in reverse order with
+  // redrawing held off until the last one.
+  const auto liftedStart = std::chrono::steady_clock::now();
+  localList.SendMessage(WM_SETREDRAW, FALSE);
+  localList.DeleteAllItems();
+  for (int row = rows - 1; row >= 0; --row) {
+    const std::string path = "C:\\share\\file" + std::to_string(row);
+    const int index = localList.InsertItem(localList.GetItemCount(), path.c_str());
+    localList.SetItemText(index, 1, "alice");
+    localList.SetItemText(index, 2, "0");
+    localList.SetItemText(index, 3, "Read/Write");
+  }
+  localList.SendMessage(WM_SETREDRAW, TRUE);
+  const double liftedSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - liftedStart).count();
+  std::printf("%6d rows: %8.3f s appended in reverse with redraw off, %9.0f rows/s\n", rows,
+              liftedSeconds, rows / liftedSeconds);
   local.DestroyWindow();
 }
 }  // namespace
