@@ -1,0 +1,180 @@
+// The sessions page in-process: its list read back through the list view's own messages, the
+// alert messages its worker posts to the window above it, and the stop of that worker.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "app/PrivateMessages.h"
+#include "monitors/DlgSession.h"
+#include "res/resource.h"
+#include "tests/win/support/Files.h"
+#include "tests/win/support/PageTest.h"
+#include "tests/win/support/Watchdog.h"
+
+namespace wintest {
+namespace {
+
+constexpr unsigned kCycleWait = 15000;
+
+// The page with a look at its worker thread, which the stop test waits on.
+class ObservedSessionPage : public DlgSession {
+ public:
+  HANDLE DuplicateWorkerHandle() const {
+    HANDLE copy = nullptr;
+    if (m_pWorker && m_pWorker->m_hThread) {
+      ::DuplicateHandle(::GetCurrentProcess(), m_pWorker->m_hThread, ::GetCurrentProcess(), &copy,
+                        SYNCHRONIZE, FALSE, 0);
+    }
+    return copy;
+  }
+};
+
+class SessionPage : public PageTest {
+ protected:
+  void TearDown() override {
+    if (m_page.m_hWnd) m_page.DestroyWindow();
+    PageTest::TearDown();
+  }
+  HWND List() const { return ListOf(m_page, IDC_SESSION_LIST); }
+
+  ObservedSessionPage m_page;
+};
+
+std::string LongName() {
+  std::string name;
+  for (int i = 0; i < 5000; ++i) name += static_cast<char>('a' + i % 26);
+  return name;
+}
+
+TEST_F(SessionPage, ShowsSixColumnsAndEverySessionInReverseBufferOrder) {
+  const std::string longName = LongName();
+  // U+03A9 is beyond the 8-bit text and becomes "?"; U+00DC is kept as the byte 0xDC.
+  ASSERT_NO_FATAL_FAILURE(SetScenario(
+      "session\tHOSTA\talice\t3\t3725\t59\n"
+      "session\t\xCE\xA9mega-\xC3\x9C\tbob\t0\t0\t0\n"
+      "session\t" + longName + "\tcarol\t1\t360000\t3600\n"));
+  ASSERT_TRUE(m_page.Create(IDD_SESSION, &m_host));
+  ASSERT_NE(List(), nullptr);
+
+  EXPECT_EQ(ExtendedStyle(List()), 0x21u);
+  const std::vector<Column> columns = Columns(List());
+  const std::vector<std::pair<std::string, int>> expectedColumns = {
+      {"Remote Host", 100}, {"User Name", 100},   {"File Count", 70},
+      {"Start Time", 130},  {"Active Time", 100}, {"Idle Time", 100}};
+  ASSERT_EQ(columns.size(), expectedColumns.size());
+  for (size_t i = 0; i < columns.size(); ++i) {
+    EXPECT_EQ(columns[i].title, expectedColumns[i].first) << "column " << i;
+    EXPECT_EQ(columns[i].width, expectedColumns[i].second) << "column " << i;
+    EXPECT_EQ(columns[i].format & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT) << "column " << i;
+  }
+  const auto images =
+      reinterpret_cast<HIMAGELIST>(::SendMessageA(List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(::ImageList_GetImageCount(images), 1);
+
+  const long long before = std::time(nullptr);
+  ASSERT_TRUE(WaitForRows(List(),
+                          {{longName, "carol", "1", "", "100h 00m 00s", "01h 00m 00s"},
+                           {"?mega-\xDC", "bob", "0", "", "00h 00m 00s", "00h 00m 00s"},
+                           {"HOSTA", "alice", "3", "", "01h 02m 05s", "00h 00m 59s"}},
+                          kCycleWait));
+  const long long after = std::time(nullptr);
+
+  // The start is the moment the active time lies before the cycle that made the row.
+  const std::string start = ItemText(List(), 2, 3);
+  ASSERT_EQ(start.size(), 20u) << start;
+  const auto startMoment = ParseTimestamp(start);
+  ASSERT_TRUE(startMoment) << start;
+  EXPECT_GE(*startMoment, before - 3725 - 2) << start;
+  EXPECT_LE(*startMoment, after - 3725 + 1) << start;
+  const auto nowMoment = ParseTimestamp(ItemText(List(), 1, 3));
+  ASSERT_TRUE(nowMoment) << ItemText(List(), 1, 3);
+  EXPECT_GE(*nowMoment, before - 2);
+  EXPECT_LE(*nowMoment, after + 1);
+}
+
+TEST_F(SessionPage, PostsOneAlertWhenSessionsAppearAndOneClearWhenTheyGo) {
+  ASSERT_TRUE(m_page.Create(IDD_SESSION, &m_host));
+  ASSERT_TRUE(WaitCycles(StandinFunction::NetSessionEnum, 2, kCycleWait));
+  EXPECT_TRUE(m_host.m_received.empty()) << "no session yet, so nothing to announce";
+  EXPECT_EQ(ItemCount(List()), 0);
+
+  ASSERT_NO_FATAL_FAILURE(SetScenario("session\tA\tu1\t0\t5\t0\nsession\tB\tu2\t0\t5\t0\n"));
+  ASSERT_TRUE(WaitForRows(List(), {{"B", "u2", "0", "", "", "00h 00m 00s"},
+                                   {"A", "u1", "0", "", "", "00h 00m 00s"}},
+                          kCycleWait));
+  ASSERT_TRUE(WaitCycles(StandinFunction::NetSessionEnum, 2, kCycleWait));
+  ASSERT_EQ(m_host.m_received.size(), 1u) << "sessions that stay are announced once";
+  EXPECT_EQ(m_host.m_received[0].message, WM_SESSION_ALERT);
+  EXPECT_EQ(m_host.m_received[0].wParam, 0u);
+  EXPECT_EQ(m_host.m_received[0].lParam, 0);
+
+  ASSERT_NO_FATAL_FAILURE(SetScenario(""));
+  ASSERT_TRUE(PumpUntil([&] { return ItemCount(List()) == 0; }, kCycleWait));
+  ASSERT_TRUE(WaitCycles(StandinFunction::NetSessionEnum, 2, kCycleWait));
+  ASSERT_EQ(m_host.m_received.size(), 2u);
+  EXPECT_EQ(m_host.m_received[1].message, WM_SESSION_CLEAR);
+  EXPECT_EQ(m_host.m_received[1].wParam, 0u);
+  EXPECT_EQ(m_host.m_received[1].lParam, 0);
+}
+
+// Destroys the page from the list's own procedure once the worker has inserted so many rows.
+// A worker that sends one list operation after another keeps the user-interface thread inside
+// its message retrieval (sent messages come before any other), so a test that looked at the
+// list between two retrievals would see the refresh only at some random later moment.
+struct StopAtRow {
+  WNDPROC previous = nullptr;
+  int threshold = 0;
+  int inserted = 0;
+  int rowsAtStop = 0;
+  CDialog* page = nullptr;
+  bool workerWaiting = false;
+  bool destroyed = false;
+};
+StopAtRow g_stopAtRow;
+
+LRESULT CALLBACK StopAtRowProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ::CallWindowProcA(g_stopAtRow.previous, list, message, wParam, lParam);
+  if (message == LVM_INSERTITEMA && ++g_stopAtRow.inserted == g_stopAtRow.threshold) {
+    // The worker's insert is answered; the page goes once the worker waits on its next
+    // operation, which only the stop itself can carry out.
+    ::ReplyMessage(result);
+    g_stopAtRow.rowsAtStop = ItemCount(list);
+    g_stopAtRow.workerWaiting =
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 30000, QS_SENDMESSAGE) == WAIT_OBJECT_0;
+    const Watchdog watchdog("destroying the sessions page during a refresh", 60000);
+    g_stopAtRow.page->DestroyWindow();
+    g_stopAtRow.destroyed = true;
+  }
+  return result;
+}
+
+// The user-interface thread destroys the page while the worker sends it one row operation
+// after another: the stop must carry out the operation the worker waits on, and the worker
+// must see the stop and end before the page's window is gone.
+TEST_F(SessionPage, StopsInTheMiddleOfALargeRefreshWithoutDeadlock) {
+  ASSERT_NO_FATAL_FAILURE(SetScenario("sessions\t5000\tHOST\tuser\t1\t10\t0\n"));
+  ASSERT_TRUE(m_page.Create(IDD_SESSION, &m_host));
+  const HANDLE worker = m_page.DuplicateWorkerHandle();
+  ASSERT_NE(worker, nullptr);
+  g_stopAtRow = StopAtRow{};
+  g_stopAtRow.threshold = 50;
+  g_stopAtRow.page = &m_page;
+  g_stopAtRow.previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+      List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StopAtRowProc)));
+
+  ASSERT_TRUE(PumpUntil([&] { return g_stopAtRow.destroyed; }, 60000));
+  EXPECT_EQ(g_stopAtRow.rowsAtStop, 50);
+  EXPECT_TRUE(g_stopAtRow.workerWaiting) << "the worker sent nothing after its 50th row";
+  EXPECT_EQ(m_page.m_hWnd, nullptr);
+  EXPECT_EQ(::WaitForSingleObject(worker, 0), WAIT_OBJECT_0)
+      << "the worker still runs after its page is gone, so list operations can follow";
+  ::CloseHandle(worker);
+}
+
+}  // namespace
+}  // namespace wintest

@@ -1,0 +1,46 @@
+#pragma once
+// Keeps a test's registry changes from outliving it: the values a test may touch are saved when
+// it starts and put back (or removed, with the key it created) when it ends.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+struct RegValue {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+// The value as stored, or nothing when the key or the value is missing.
+std::optional<RegValue> QueryValue(HKEY root, const char* subkey, const char* name);
+bool KeyExists(HKEY root, const char* subkey);
+void SetRawValue(HKEY root, const char* subkey, const char* name, DWORD type, const void* data,
+                 DWORD size);
+void DeleteKey(HKEY root, const char* subkey);  // the key and its values; no subkeys expected
+
+class RegistryGuard {
+ public:
+  // The settings key of the current user, whole, and the one run-at-startup value.
+  RegistryGuard();
+  ~RegistryGuard();
+  RegistryGuard(const RegistryGuard&) = delete;
+  RegistryGuard& operator=(const RegistryGuard&) = delete;
+
+ private:
+  struct Saved {
+    std::string name;
+    RegValue value;
+  };
+  bool m_settingsKeyExisted = false;
+  std::vector<Saved> m_settingsValues;
+  std::optional<RegValue> m_runValue;
+};
+
+inline constexpr char kSettingsSubkey[] = "Software\\Tallowfen";
+inline constexpr char kRunSubkey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr char kRunValue[] = "Tallowfen";
+
+}  // namespace wintest
