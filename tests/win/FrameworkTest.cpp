@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "framework/CButton.h"
 #include "framework/CDialog.h"
 #include "framework/CListCtrl.h"
 #include "framework/CWinThread.h"
@@ -63,6 +64,7 @@ class Probe : public ProbeBase {
         Map::OnMessage<&Probe::OnNotify>(WM_NOTIFY),
         Map::OnMessage<&Probe::OnSetText>(WM_SETTEXT),
         Map::OnMessage<&Probe::OnFromWorker>(WM_FROM_WORKER),
+        Map::OnMessage<&Probe::OnDrawItem>(WM_DRAWITEM),
     };
     static const MessageMap map{&ProbeBase::ThisMessageMap(), entries};
     return map;
@@ -73,6 +75,7 @@ class Probe : public ProbeBase {
   int m_pings = 0;
   int m_notifies = 0;
   int m_setTexts = 0;
+  int m_drawItems = 0;
   bool m_passSetTextOn = false;
   std::atomic<int> m_fromWorker{0};
 
@@ -86,6 +89,17 @@ class Probe : public ProbeBase {
     return TRUE;
   }
   LRESULT OnFromWorker(WPARAM, LPARAM) { return ++m_fromWorker, 0; }
+  LRESULT OnDrawItem(WPARAM, LPARAM) { return ++m_drawItems, 0; }
+};
+
+class DrawnButton : public CButton {
+ public:
+  void DrawItem(DRAWITEMSTRUCT* item) override {
+    ++m_draws;
+    m_lastItem = item;
+  }
+  int m_draws = 0;
+  const DRAWITEMSTRUCT* m_lastItem = nullptr;
 };
 
 // A control that takes its own clicks back from its parent.
@@ -156,6 +170,31 @@ TEST_F(MessageMaps, ReflectedNotificationsReachTheControlAndNotTheParentsMap) {
   EXPECT_EQ(m_probe.SendMessage(WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&doubleClick)), 11);
   EXPECT_EQ(control.m_clicks, 1);
   EXPECT_EQ(m_probe.m_notifies, 1) << "a notification the control does not take goes to the parent";
+}
+
+TEST_F(MessageMaps, AnOwnerDrawnButtonDrawsItselfAndAMenuItemIsLeftToTheParent) {
+  const HWND hButton = ::CreateWindowExA(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                         0, 0, 80, 24, m_probe.m_hWnd, reinterpret_cast<HMENU>(7),
+                                         ::GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(hButton, nullptr);
+  DrawnButton button;
+  ASSERT_TRUE(button.SubclassWindow(hButton));
+
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = 7;
+  item.hwndItem = hButton;
+  EXPECT_EQ(m_probe.SendMessage(WM_DRAWITEM, 7, reinterpret_cast<LPARAM>(&item)), TRUE);
+  EXPECT_EQ(button.m_draws, 1);
+  EXPECT_EQ(button.m_lastItem, &item);
+  EXPECT_EQ(m_probe.m_drawItems, 0) << "the parent's map saw a reflected WM_DRAWITEM";
+
+  DRAWITEMSTRUCT menuItem{};
+  menuItem.CtlType = ODT_MENU;
+  menuItem.hwndItem = reinterpret_cast<HWND>(hButton);  // for a menu this is the menu's handle
+  m_probe.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&menuItem));
+  EXPECT_EQ(button.m_draws, 1);
+  EXPECT_EQ(m_probe.m_drawItems, 1);
 }
 
 TEST_F(MessageMaps, DefaultLetsTheSystemProcessTheHandledMessage) {

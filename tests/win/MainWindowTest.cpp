@@ -180,7 +180,7 @@ TEST_F(MainWindow, ShowsTheSessionsTabAndSwitchesPagesOverTheDisplayArea) {
   SetOption("RunStartup", 0);
   SetOption("EnableSessionLog", 0);
   SetOption("EnableSharedFileLog", 0);
-  ASSERT_NO_FATAL_FAILURE(SetScenario("session\tHOSTA\tua\t0\t5\t0\n"));
+  SetOption("PlaySound", 0);
   Run([](CTallowfenDlg& window) {
     const HWND main = window.m_hWnd;
     EXPECT_EQ(window.GetWindowText(), kCaption);
@@ -195,6 +195,15 @@ TEST_F(MainWindow, ShowsTheSessionsTabAndSwitchesPagesOverTheDisplayArea) {
     EXPECT_EQ(TabText(tab, 1), "Accessed Files");
     EXPECT_EQ(TabText(tab, 2), "Shared Resources");
     EXPECT_EQ(::SendMessageA(tab, TCM_GETCURSEL, 0, 0), 0);
+    const auto images = reinterpret_cast<HIMAGELIST>(::SendMessageA(tab, TCM_GETIMAGELIST, 0, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(::ImageList_GetImageCount(images), 3);
+    for (int item = 0; item < 3; ++item) {
+      TCITEMA tcItem{};
+      tcItem.mask = TCIF_IMAGE;
+      ::SendMessageA(tab, TCM_GETITEMA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&tcItem));
+      EXPECT_EQ(tcItem.iImage, item) << "tab " << item;
+    }
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyPageShown(window, 0));
 
     for (int from = 0; from < 3; ++from) {
@@ -207,8 +216,10 @@ TEST_F(MainWindow, ShowsTheSessionsTabAndSwitchesPagesOverTheDisplayArea) {
       }
     }
 
-    // The sessions page keeps its list current while another tab is shown.
+    // The sessions page keeps its list current while another tab is shown. (The icons were
+    // looked at first: sessions start the alert, which changes them.)
     const HWND sessions = window.Tabs().Page(0)->GetDlgItem(IDC_SESSION_LIST);
+    SetScenario("session\tHOSTA\tua\t0\t5\t0\n");
     EXPECT_TRUE(PumpUntil([&] { return ItemCount(sessions) == 1; }, 15000));
     SelectTab(main, tab, 2);
     SetScenario("session\tHOSTB\tub\t0\t5\t0\nsession\tHOSTC\tuc\t0\t5\t0\n");
