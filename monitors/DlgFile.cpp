@@ -11,7 +11,6 @@
 #include "monitors/RowTexts.h"
 #include "res/resource.h"
 #include "settings/DlgSetting.h"
-#include "settings/SettingsOwner.h"
 
 namespace {
 constexpr ColumnSpec kColumns[] = {
@@ -37,22 +36,14 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
   }
   return true;
 }
+
+constexpr PageLog kLog{&g_sharedFileLog, kSharedFileLogPath, &DlgSetting::EnableSharedFileLog,
+                      &SharedFileLogBanner, &SharedFileLogFooter};
 }  // namespace
 
 DlgFile::DlgFile()
-    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker}) {}
+    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog}) {}
 
-void DlgFile::OpenLog() {
-  g_sharedFileLog = nullptr;
-  const DlgSetting* settings = FindSettingsOf(GetParentHwnd());
-  if (settings && settings->EnableSharedFileLog) {
-    g_sharedFileLog = OpenLogFile(kSharedFileLogPath, SharedFileLogBanner(CurrentTimestampText()));
-  }
-}
-
-void DlgFile::CloseLog() {
-  CloseLogFile(g_sharedFileLog, SharedFileLogFooter(CurrentTimestampText()));
-}
 
 UINT FileWorker(LPVOID listControl) {
   const ListFeed feed(listControl);

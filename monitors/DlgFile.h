@@ -5,10 +5,6 @@
 class DlgFile : public MonitorPage {
  public:
   DlgFile();
-
- protected:
-  void OpenLog() override;
-  void CloseLog() override;
 };
 
 UINT FileWorker(LPVOID listControl);

@@ -12,7 +12,6 @@
 #include "monitors/SessionTracker.h"
 #include "res/resource.h"
 #include "settings/DlgSetting.h"
-#include "settings/SettingsOwner.h"
 
 namespace {
 constexpr ColumnSpec kColumns[] = {
@@ -46,22 +45,14 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
   previousCount = sessions.size();
   return true;
 }
+
+constexpr PageLog kLog{&g_sessionLog, kSessionLogPath, &DlgSetting::EnableSessionLog,
+                      &SessionLogBanner, &SessionLogFooter};
 }  // namespace
 
 DlgSession::DlgSession()
-    : MonitorPage({IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker}) {}
+    : MonitorPage({IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog}) {}
 
-void DlgSession::OpenLog() {
-  g_sessionLog = nullptr;
-  const DlgSetting* settings = FindSettingsOf(GetParentHwnd());
-  if (settings && settings->EnableSessionLog) {
-    g_sessionLog = OpenLogFile(kSessionLogPath, SessionLogBanner(CurrentTimestampText()));
-  }
-}
-
-void DlgSession::CloseLog() {
-  CloseLogFile(g_sessionLog, SessionLogFooter(CurrentTimestampText()));
-}
 
 UINT SessionWorker(LPVOID listControl) {
   const ListFeed feed(listControl);

@@ -5,10 +5,6 @@
 class DlgSession : public MonitorPage {
  public:
   DlgSession();
-
- protected:
-  void OpenLog() override;
-  void CloseLog() override;
 };
 
 // The page's worker: its one argument is the page's list control.

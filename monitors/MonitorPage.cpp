@@ -3,6 +3,10 @@
 #include <commctrl.h>
 
 #include "framework/CWinApp.h"
+#include "logs/LogFile.h"
+#include "logs/TimeText.h"
+#include "settings/DlgSetting.h"
+#include "settings/SettingsOwner.h"
 
 MonitorPage::MonitorPage(const PageSpec& spec) : CDialog(spec.templateId), m_spec(spec) {}
 
@@ -37,6 +41,19 @@ BOOL MonitorPage::OnInitDialog() {
   OpenLog();
   m_pWorker = AfxBeginThread(m_spec.worker, &m_list, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
   return TRUE;
+}
+
+void MonitorPage::OpenLog() const {
+  if (!m_spec.log) return;
+  *m_spec.log->stream = nullptr;
+  const DlgSetting* settings = FindSettingsOf(GetParentHwnd());
+  if (settings && settings->*m_spec.log->option) {
+    *m_spec.log->stream = OpenLogFile(m_spec.log->path, m_spec.log->banner(CurrentTimestampText()));
+  }
+}
+
+void MonitorPage::CloseLog() const {
+  if (m_spec.log) CloseLogFile(*m_spec.log->stream, m_spec.log->footer(CurrentTimestampText()));
 }
 
 void MonitorPage::OnDestroy() {

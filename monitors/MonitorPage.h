@@ -2,8 +2,10 @@
 // The frame the three pages share: a child dialog with one report list fed by a worker thread.
 // The page sets the list up, starts the worker in its initialisation and stops it, then closes
 // its log, when its window is destroyed.
+#include <cstdio>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "framework/CDialog.h"
 #include "framework/CImageList.h"
@@ -15,12 +17,25 @@ struct ColumnSpec {
   int width;  // pixels
 };
 
+class DlgSetting;
+
+// A page's event log: its process-wide stream, its file, the option that turns it on, and the
+// texts that open and close a block.
+struct PageLog {
+  std::FILE** stream;
+  const char* path;
+  int DlgSetting::*option;
+  std::string (*banner)(const std::string& timestamp);
+  std::string (*footer)(const std::string& timestamp);
+};
+
 struct PageSpec {
   UINT templateId;
   int listId;
   int iconId;
   std::span<const ColumnSpec> columns;
   AFX_THREADPROC worker;
+  const PageLog* log;  // null for a page without a log
 };
 
 class MonitorPage : public CDialog {
@@ -41,15 +56,15 @@ class MonitorPage : public CDialog {
   void OnCancel() override {}
   void OnDestroy();
 
-  // The page's log, opened before its worker starts and closed after it has stopped.
-  virtual void OpenLog() {}
-  virtual void CloseLog() {}
-
   std::unique_ptr<CWinThread> m_pWorker;
   CImageList m_pageImages;
   HICON m_hPageIcon = nullptr;
   CListCtrl m_list;
 
  private:
+  // The page's log is opened before its worker starts and closed after it has stopped.
+  void OpenLog() const;
+  void CloseLog() const;
+
   PageSpec m_spec;
 };
