@@ -295,5 +295,52 @@ TEST_F(MainWindow, WithoutRunStartupAndClearLogTheRegistrationAndTheLogsStay) {
   }
 }
 
+HICON SmallIcon(HWND window) {
+  return reinterpret_cast<HICON>(::SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
+}
+HICON BigIcon(HWND window) {
+  return reinterpret_cast<HICON>(::SendMessageA(window, WM_GETICON, ICON_BIG, 0));
+}
+HICON ProgramIcon(int id) { return ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)); }
+
+// The alert follows the session worker's two messages: both icons to the alert icon, then the
+// caption icon alternating blank and alert with each blink tick while the big one stays, and
+// both back to the normal icon when the sessions end.
+TEST_F(MainWindow, AlertSwitchesTheIconsAndBlinksTheCaptionIconUntilTheSessionsEnd) {
+  SetOption("PlaySound", 0);
+  const HICON alert = ProgramIcon(IDI_ALERT);
+  const HICON normal = ProgramIcon(IDI_NORMAL);
+  const HICON blank = ProgramIcon(IDI_BLANK);
+  ASSERT_TRUE(alert && normal && blank);
+
+  Run([&](CTallowfenDlg& window) {
+    const HWND hWnd = window.m_hWnd;
+    EXPECT_EQ(SmallIcon(hWnd), normal);
+    EXPECT_EQ(BigIcon(hWnd), normal);
+
+    ::SendMessageA(hWnd, WM_USER + 20, 0, 0);
+    EXPECT_EQ(SmallIcon(hWnd), alert);
+    EXPECT_EQ(BigIcon(hWnd), alert);
+    for (HICON expected : {blank, alert, blank}) {
+      ::SendMessageA(hWnd, WM_TIMER, 5555, 0);
+      EXPECT_EQ(SmallIcon(hWnd), expected);
+      EXPECT_EQ(BigIcon(hWnd), alert);
+    }
+
+    // A second alert starts the blink again from the alert icon.
+    ::SendMessageA(hWnd, WM_USER + 20, 0, 0);
+    EXPECT_EQ(SmallIcon(hWnd), alert);
+    ::SendMessageA(hWnd, WM_TIMER, 5555, 0);
+    EXPECT_EQ(SmallIcon(hWnd), blank);
+
+    ::SendMessageA(hWnd, WM_USER + 25, 0, 0);
+    EXPECT_EQ(SmallIcon(hWnd), normal);
+    EXPECT_EQ(BigIcon(hWnd), normal);
+    // Another timer id is ignored.
+    ::SendMessageA(hWnd, WM_TIMER, 1234, 0);
+    EXPECT_EQ(SmallIcon(hWnd), normal);
+  });
+}
+
 }  // namespace
 }  // namespace wintest
