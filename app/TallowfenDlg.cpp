@@ -130,10 +130,15 @@ void CTallowfenDlg::AppendAboutToSystemMenu() const {
   ::AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, text);
 }
 
+// A new box each time: nothing carries over from one opening to the next.
+void CTallowfenDlg::ShowAboutBox() {
+  CAboutDlg about;
+  about.DoModal();
+}
+
 void CTallowfenDlg::OnSysCommand(UINT command, LPARAM) {
   if ((command & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutDlg about;
-    about.DoModal();
+    ShowAboutBox();
     return;
   }
   Default();
@@ -142,15 +147,9 @@ void CTallowfenDlg::OnSysCommand(UINT command, LPARAM) {
 // The dialog works on the record the program reads; nothing is applied again after it closes.
 void CTallowfenDlg::OnSetting() { m_setting.DoModal(); }
 
-void CTallowfenDlg::OnAbout() {
-  CAboutDlg about;
-  about.DoModal();
-}
+void CTallowfenDlg::OnAbout() { ShowAboutBox(); }
 
-void CTallowfenDlg::OnTrayAbout() {
-  CAboutDlg about;
-  about.DoModal();
-}
+void CTallowfenDlg::OnTrayAbout() { ShowAboutBox(); }
 
 void CTallowfenDlg::SetUpButtons() {
   m_btnExit.SetIcon(IDI_EXIT_BUTTON, 20, 20);

@@ -48,6 +48,7 @@ class CTallowfenDlg : public CDialog, public SettingsOwner {
   void OnSetting();
   void OnTrayAbout();
   void AppendAboutToSystemMenu() const;
+  static void ShowAboutBox();
   void BlinkStep();
   void InsertTabs();
   void SetUpButtons();
