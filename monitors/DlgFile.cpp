@@ -44,7 +44,6 @@ constexpr PageLog kLog{&g_sharedFileLog, kSharedFileLogPath, &DlgSetting::Enable
 DlgFile::DlgFile()
     : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog}) {}
 
-
 UINT FileWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
   FileTracker tracker;

@@ -51,8 +51,8 @@ constexpr PageLog kLog{&g_sessionLog, kSessionLogPath, &DlgSetting::EnableSessio
 }  // namespace
 
 DlgSession::DlgSession()
-    : MonitorPage({IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog}) {}
-
+    : MonitorPage(
+          {IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog}) {}
 
 UINT SessionWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
