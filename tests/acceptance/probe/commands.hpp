@@ -15,11 +15,15 @@ int windows(const Args& args);      // <selector>
 int list(const Args& args);         // <selector> <control-id>
 int tabs(const Args& args);         // <selector>
 int icons(const Args& args);        // <selector>
+int checks(const Args& args);       // <selector>
+int sysmenu(const Args& args);      // <selector>
+int origin(const Args& args);       // <selector>
 
 int select_tab(const Args& args);   // <selector> <index>
 int key(const Args& args);          // <selector> <focus-control-id or 0> <vk>
 int click(const Args& args);        // <selector> <control-id>
 int syscommand(const Args& args);   // <selector> <command>
+int post(const Args& args);         // <selector> <message> <wparam> <lparam>
 int messagebox(const Args& args);   // <caption> <timeout-ms>
 
 // Numbers as written on the command line: decimal, or hex with 0x.

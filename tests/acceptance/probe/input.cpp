@@ -125,6 +125,19 @@ int syscommand(const Args& args) {
   return 0;
 }
 
+// Any message, posted as it is: the numbers must not be pointers, which would mean nothing in
+// the target's address space.
+int post(const Args& args) {
+  auto top_hwnd = top_or_fail(args[0]);
+  if (!top_hwnd) return 1;
+  const auto message = static_cast<UINT>(number(args[1]));
+  if (!PostMessageA(*top_hwnd, message, static_cast<WPARAM>(number(args[2])),
+                    static_cast<LPARAM>(number(args[3]))))
+    return fail("PostMessage to " + args[0] + " failed");
+  line({"posted", hex(message), hex(reinterpret_cast<ULONG_PTR>(*top_hwnd))});
+  return 0;
+}
+
 namespace {
 
 struct BoxSearch {

@@ -184,4 +184,58 @@ int icons(const Args& args) {
   return 0;
 }
 
+// One "check" line per check box or radio button among the descendants: id, state
+// (BM_GETCHECK: 0 clear, 1 checked, 2 indeterminate), text.
+int checks(const Args& args) {
+  auto top_hwnd = top_or_fail(args[0]);
+  if (!top_hwnd) return 1;
+  for (const auto& d : descendants(*top_hwnd)) {
+    if (_stricmp(class_of(d.hwnd).c_str(), "Button") != 0) continue;
+    switch (static_cast<DWORD>(GetWindowLongPtrA(d.hwnd, GWL_STYLE)) & BS_TYPEMASK) {
+      case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE:
+      case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
+        line({"check", std::to_string(GetDlgCtrlID(d.hwnd)),
+              std::to_string(static_cast<int>(send(d.hwnd, BM_GETCHECK, 0, 0))),
+              escape(text_of(d.hwnd))});
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+// Lines: "count", then one "item" line per item: index, id, "separator" or "string", text.
+// Fails when the system menu cannot be read from this process.
+int sysmenu(const Args& args) {
+  auto top_hwnd = top_or_fail(args[0]);
+  if (!top_hwnd) return 1;
+  HMENU menu = GetSystemMenu(*top_hwnd, FALSE);
+  if (!menu) return fail("GetSystemMenu of " + args[0] + " gave no menu here");
+  const int count = GetMenuItemCount(menu);
+  if (count < 0) return fail("GetMenuItemCount of the system menu failed here");
+  line({"count", std::to_string(count)});
+  for (int i = 0; i < count; ++i) {
+    char text[1024] = {};
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID;
+    GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    line({"item", std::to_string(i), std::to_string(info.wID),
+          (info.fType & MFT_SEPARATOR) ? "separator" : "string", escape(text)});
+  }
+  return 0;
+}
+
+// The screen position of the client area's top-left corner, to find controls in a screenshot.
+int origin(const Args& args) {
+  auto top_hwnd = top_or_fail(args[0]);
+  if (!top_hwnd) return 1;
+  POINT corner{0, 0};
+  ClientToScreen(*top_hwnd, &corner);
+  line({"origin", std::to_string(corner.x), std::to_string(corner.y)});
+  return 0;
+}
+
 }  // namespace tfprobe

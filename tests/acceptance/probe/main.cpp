@@ -24,17 +24,21 @@ constexpr Command kCommands[] = {
     {"list", 2, tfprobe::list, "<selector> <control-id>"},
     {"tabs", 1, tfprobe::tabs, "<selector>"},
     {"icons", 1, tfprobe::icons, "<selector>"},
+    {"checks", 1, tfprobe::checks, "<selector>"},
+    {"sysmenu", 1, tfprobe::sysmenu, "<selector>"},
+    {"origin", 1, tfprobe::origin, "<selector>"},
     {"select-tab", 2, tfprobe::select_tab, "<selector> <index>"},
     {"key", 3, tfprobe::key, "<selector> <focus-control-id or 0> <vk>"},
     {"click", 2, tfprobe::click, "<selector> <control-id>"},
     {"syscommand", 2, tfprobe::syscommand, "<selector> <command>"},
+    {"post", 4, tfprobe::post, "<selector> <message> <wparam> <lparam>"},
     {"messagebox", 2, tfprobe::messagebox, "<caption> <timeout-ms>"},
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: tfprobe <command> <arguments>\n"
-               "a selector is an exact title, prefix:<title start> or hwnd:<hex>\n");
+               "a selector is an exact title, prefix:<title start>, class:<name> or hwnd:<hex>\n");
   for (const auto& command : kCommands)
     std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
   return 2;

@@ -10,6 +10,9 @@ Selector parse_selector(const std::string& spec) {
   if (spec.rfind("prefix:", 0) == 0) {
     selector.kind = Selector::Kind::prefix;
     selector.text = spec.substr(7);
+  } else if (spec.rfind("class:", 0) == 0) {
+    selector.kind = Selector::Kind::window_class;
+    selector.text = spec.substr(6);
   } else if (spec.rfind("hwnd:", 0) == 0) {
     selector.kind = Selector::Kind::handle;
     selector.hwnd = reinterpret_cast<HWND>(std::strtoull(spec.c_str() + 5, nullptr, 16));
@@ -21,6 +24,7 @@ Selector parse_selector(const std::string& spec) {
 
 bool matches(const Selector& selector, HWND hwnd) {
   if (selector.kind == Selector::Kind::handle) return hwnd == selector.hwnd;
+  if (selector.kind == Selector::Kind::window_class) return class_of(hwnd) == selector.text;
   // The window's own text, not WM_GETTEXT: a hung or busy target must not stall the search.
   char title[1024] = {};
   GetWindowTextA(hwnd, title, sizeof title);

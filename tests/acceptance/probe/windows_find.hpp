@@ -11,9 +11,10 @@
 namespace tfprobe {
 
 // A selector names top-level windows: "prefix:<text>" matches titles that begin with text,
-// "hwnd:<hex>" one window, anything else the exact title. Hidden windows count too.
+// "class:<name>" windows of that class (whatever their title, the empty one too), "hwnd:<hex>"
+// one window, anything else the exact title. Hidden windows count too.
 struct Selector {
-  enum class Kind { exact, prefix, handle } kind = Kind::exact;
+  enum class Kind { exact, prefix, window_class, handle } kind = Kind::exact;
   std::string text;
   HWND hwnd = nullptr;
 };

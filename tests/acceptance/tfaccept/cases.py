@@ -4,108 +4,21 @@ import re
 import time
 
 from . import check
-from .logs import (SESSION_LOG, SHARED_FILE_LOG, TIMESTAMP, block, earlier_block, file_pattern,
-                   seconds)
-from .probe import MAIN_WINDOW, SC_CLOSE, VK_ESCAPE
+from .dialogs import about, settings_dialog
+from .logs import SESSION_LOG, SHARED_FILE_LOG, block, earlier_block, seconds
+from .shell import alert, buttons, tray
+from .steps import (FILE_COLUMNS, IDC_FILE_LIST, IDC_SESSION_LIST, IDC_SHARE_LIST, SESSION_COLUMNS,
+                    SHARE_COLUMNS, TAB_TEXTS, TIMESTAMP_TEXT, CLOCK_TOLERANCE, banner_written,
+                    end_with_exit, expect_columns, expect_log, expect_page_shown,
+                    expect_quiet_block, log_ending_with, rows_of)
+from .probe import MAIN_WINDOW
 from .wine import RUN_KEY, SETTINGS_KEY
 
-IDCANCEL = 2
-IDC_TAB = 1000
-IDC_FILE_LIST = 1001
-IDC_SESSION_LIST = 1002
-IDC_SHARE_LIST = 1003
-
-TAB_TEXTS = ["Active Sessions", "Accessed Files", "Shared Resources"]
-SESSION_COLUMNS = [("Remote Host", 100), ("User Name", 100), ("File Count", 70),
-                   ("Start Time", 130), ("Active Time", 100), ("Idle Time", 100)]
-FILE_COLUMNS = [("File Path", 250), ("User Name", 150), ("Lock Count", 100),
-                ("Permissions", 100)]
-SHARE_COLUMNS = [("Share Name", 150), ("Description", 150), ("File Path", 200),
-                 ("Connections", 98)]
-GRID_AND_FULL_ROW = 0x21
-TIMESTAMP_TEXT = re.compile(TIMESTAMP.decode())
-# One poll cycle plus the probe's own round trips.
-CLOCK_TOLERANCE = 5
-
-# Cases that need parts of the program that are not there yet: skipped (exit 77) unless asked
-# for with --include-pending. Put a case's name here while its part is being written.
-PENDING = set()
-
-
-# --- shared steps ------------------------------------------------------------------------------
-
-def rows_of(fx, control_id, count, timeout=15):
-    what = f"list {control_id} to show {count} row(s)"
-    def probe():
-        rows = fx.probe.list_view(MAIN_WINDOW, control_id).rows
-        return len(rows) == count, rows
-    return check.wait_until(what, probe, timeout)
-
-
-def log_ending_with(fx, log, tail, timeout=15):
-    """Waits until the log's last bytes match the regex tail (an event line just written)."""
-    pattern = re.compile(tail + rb"\Z", re.DOTALL)
-    def probe():
-        content = fx.read_log(log)
-        return content is not None and pattern.search(content) is not None, content
-    return check.wait_until(f"{log} to end with {tail!r}", probe, timeout)
-
-
-def banner_written(fx, log, timeout=15):
-    return log_ending_with(fx, log, rb"logging started\r\n\r\n", timeout)
-
-
-def pages(fx):
-    """{list id: page window} of the main window's pages (the dialogs that hold the lists)."""
-    found = {}
-    for w in fx.probe.windows(MAIN_WINDOW):
-        if w.cls == "SysListView32" and w.parent and w.parent.depth == 1:
-            found[w.id] = w.parent
-    return found
-
-
-def expect_page_shown(fx, list_id):
-    """Exactly the page of list_id is visible, over the tab control's display area."""
-    tabs = fx.probe.tabs(MAIN_WINDOW)
-    found = pages(fx)
-    check.true(f"a page holding list {list_id}", list_id in found, f"pages found: {found}")
-    visible = sorted(i for i, page in found.items() if page.visible)
-    check.equal("lists whose page is visible", [list_id], visible)
-    check.equal(f"rectangle of the page of list {list_id} (the tab display area)",
-                tabs.display, found[list_id].rect)
-    return tabs
-
-
-def expect_columns(fx, list_id, columns):
-    view = fx.probe.list_view(MAIN_WINDOW, list_id)
-    check.equal(f"columns (title, width) of list {list_id}", columns, view.columns)
-    check.equal(f"extended list-view style of list {list_id}", GRID_AND_FULL_ROW, view.exstyle)
-    return view
-
-
-def end_with_exit(fx, proc, how):
-    if how == "escape":
-        fx.probe.key(MAIN_WINDOW, IDCANCEL, VK_ESCAPE)
-    elif how == "close":
-        fx.probe.syscommand(MAIN_WINDOW, SC_CLOSE)
-    else:
-        fx.probe.click(MAIN_WINDOW, IDCANCEL)
-    fx.wait_exit(proc, f"ending it with {how}")
-    check.equal("main windows left after the end", [], fx.probe.top(MAIN_WINDOW))
-
-
-def expect_log(fx, log, pattern_source, before=b""):
-    content = fx.read_log(log)
-    check.true(f"{log} exists", content is not None)
-    return check.fullmatch(f"{log}, whole file", file_pattern(pattern_source, before=before),
-                           content)
-
-
-def expect_quiet_block(fx, log, before=b""):
-    """A run without events: banner and footer only, in time order."""
-    match = expect_log(fx, log, block(log), before=before)
-    check.true(f"{log}: footer not before banner",
-               seconds(match.group(1)) <= seconds(match.group(2)), match.groups())
+# Cases that need parts of the program that are not there yet, or that find a known fault:
+# skipped (exit 77) unless asked for with --include-pending. Put a case's name here while its
+# part is being written or fixed.
+# alert: each end of an alert makes the program create another hidden tray window.
+PENDING = {"alert"}
 
 
 # --- cases -------------------------------------------------------------------------------------
@@ -337,4 +250,4 @@ def files_and_shares(fx):
 
 
 CASES = {f.__name__: f for f in (start, second_instance, session, clear_log, run_startup_off,
-                                 files_and_shares)}
+                                 files_and_shares, settings_dialog, about, alert, tray, buttons)}

@@ -50,3 +50,16 @@ def wait_until(what, probe, timeout, interval=0.2):
             raise CaseFailure(f"timed out after {timeout} s waiting for {what}\n"
                               f"  last seen {_show(last)}")
         time.sleep(interval)
+
+
+def holds(what, probe, duration, interval=0.2):
+    """Calls probe() for duration seconds; each call must return (True, value). For what must
+    stay so (a window that stays hidden), which no single observation shows."""
+    deadline = time.monotonic() + duration
+    while True:
+        ok, last = probe()
+        if not ok:
+            raise CaseFailure(f"{what} did not hold\n  seen {_show(last)}")
+        if time.monotonic() >= deadline:
+            return last
+        time.sleep(interval)

@@ -138,6 +138,26 @@ class Fixture:
                        env=self.wine.env, timeout=60)
         return path
 
+    def capture(self):
+        """The screen as (width, height, RGB bytes), for checks that look at pixels."""
+        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, env=self.wine.env, timeout=60)
+        data = done.stdout
+        fields, pos = [], 0
+        while len(fields) < 4:  # P6, width, height, maximum; then one blank and the pixels
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise CaseFailure(f"screen capture is not an 8-bit PPM: {fields}")
+        width, height = int(fields[1]), int(fields[2])
+        return width, height, data[pos + 1:pos + 1 + width * height * 3]
+
     def settle_for_screenshot(self):
         """Screenshots are artefacts, not checks: give the window a moment to paint."""
         time.sleep(0.5)

@@ -8,7 +8,17 @@ from .check import CaseFailure
 MAIN_WINDOW = "prefix:Tallowfen v1.1 - "
 VK_RETURN = 0x0D
 VK_ESCAPE = 0x1B
+VK_END = 0x23
 SC_CLOSE = 0xF060
+SC_MINIMIZE = 0xF020
+SC_KEYMENU = 0xF100
+WM_CLOSE = 0x10
+WM_KEYDOWN = 0x100
+WM_COMMAND = 0x111
+WM_SYSCOMMAND = 0x112
+WS_DISABLED = 0x08000000
+WS_MINIMIZE = 0x20000000
+WS_TABSTOP = 0x00010000
 
 
 def unescape(text):
@@ -72,7 +82,7 @@ class Probe:
         if code == 2:
             raise CaseFailure(f"tfprobe usage error for {args}: {err.strip()}")
         if code != 0:
-            self.last_error = err.strip()
+            self.last_error = err.strip() or f"exit code {code:#x}, nothing on stderr"
             return None
         return [line.split("\t") for line in out.decode("latin-1").split("\n") if line]
 
@@ -141,6 +151,26 @@ class Probe:
 
     def syscommand(self, selector, command):
         self.need("syscommand", selector, command)
+
+    def post(self, selector, message, wparam=0, lparam=0):
+        self.need("post", selector, message, wparam, lparam)
+
+    def checks(self, selector):
+        """{control id: BM_GETCHECK state} of the check boxes (and radio buttons) of a window."""
+        return {int(l[1]): int(l[2]) for l in self.need("checks", selector) if l[0] == "check"}
+
+    def sysmenu(self, selector):
+        """[(id, "separator" or "string", text)] of the window's system menu, or None when the
+        menu cannot be read from another process (Wine 8 gives no system menu across processes)."""
+        lines = self.run("sysmenu", selector)
+        if lines is None:
+            return None
+        return [(int(l[2]), l[3], unescape(l[4])) for l in lines if l[0] == "item"]
+
+    def origin(self, selector):
+        """Screen position of the window's client area."""
+        line = self.need("origin", selector)[0]
+        return int(line[1]), int(line[2])
 
     def icons(self, selector):
         """{"small": handle, "big": handle}, or None when the window does not answer across

@@ -1,0 +1,216 @@
+"""The main window's shell: the session alert, the tray window with hiding, the image buttons."""
+
+from . import check
+from .logs import SESSION_LOG, SHARED_FILE_LOG, block
+from .probe import MAIN_WINDOW, SC_MINIMIZE, WM_COMMAND, WS_MINIMIZE, WS_TABSTOP
+from .steps import (IDC_SESSION_LIST, banner_written, end_with_exit, expect_log,
+                    expect_quiet_block, log_ending_with, pages, rows_of)
+
+TRAY_CLASS = "class:TallowfenTray"
+WM_TRAY_NOTIFY = 0x40F
+WM_LBUTTONDBLCLK = 0x203
+ID_TRAY_SHOW = 101
+ID_TRAY_EXIT = 103
+BS_OWNERDRAW = 0xB
+
+
+def main_window(fx):
+    """(hwnd, pid, visible, class, title) of the one main window."""
+    windows = fx.probe.top(MAIN_WINDOW)
+    check.equal("main windows", 1, len(windows))
+    return windows[0]
+
+
+def tray_windows(fx, pid):
+    return [w for w in fx.probe.top(TRAY_CLASS) if w[1] == pid]
+
+
+def expect_one_tray_window(fx, pid, when):
+    trays = tray_windows(fx, pid)
+    check.equal(f"hidden tray windows (visible?, title) of the program {when}", [(False, "")],
+                [(w[2], w[4]) for w in trays])
+    return trays[0][0]
+
+
+def wait_visibility(fx, visible, what, timeout=10):
+    def seen():
+        windows = fx.probe.top(MAIN_WINDOW)
+        return len(windows) == 1 and windows[0][2] == visible, windows
+    check.wait_until(what, seen, timeout)
+    if visible:
+        style = fx.probe.windows(MAIN_WINDOW)[0].style
+        check.true(f"{what}: not minimised", not style & WS_MINIMIZE, hex(style))
+
+
+def minimise(fx, when):
+    fx.probe.syscommand(MAIN_WINDOW, SC_MINIMIZE)
+    wait_visibility(fx, False, f"the main window hidden after minimising ({when})")
+
+
+# --- alert -------------------------------------------------------------------------------------
+
+def alert(fx):
+    """A first session starts the alert, its end clears it; neither disturbs the list, the logs
+    or the tray window, and the program runs on. (The icons themselves: see the README.)"""
+    client, user = "WS-GAMMA", "carol"
+    fx.fresh_state(settings={"PlaySound": 0})
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    pid = main_window(fx)[1]
+    banner_written(fx, SESSION_LOG)
+    expect_one_tray_window(fx, pid, "at start")
+
+    fx.scenario([("session", client, user, 1, 30, 2)])
+    row = rows_of(fx, IDC_SESSION_LIST, 1)[0]
+    check.equal("session row (host, user)", [client, user], row[:2])
+    connected = log_ending_with(fx, SESSION_LOG, rb"is connected from host WS-GAMMA *\r\n")
+    fx.settle_for_screenshot()
+    fx.screenshot("alert")
+
+    # Several blink periods: the window, its list and the logs stay as they were.
+    logs = (connected, fx.read_log(SHARED_FILE_LOG))
+    def undisturbed():
+        state = (main_window(fx)[2], len(fx.probe.list_view(MAIN_WINDOW, IDC_SESSION_LIST).rows),
+                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)) == logs)
+        return state == (True, 1, True), state
+    check.holds("during the alert: (main window visible, session rows, logs unchanged)",
+                undisturbed, 2.5)
+    sample_icons(fx)
+    expect_one_tray_window(fx, pid, "during the alert")
+
+    fx.scenario([])
+    rows_of(fx, IDC_SESSION_LIST, 0)
+    log_ending_with(fx, SESSION_LOG, rb"is disconnected from host WS-GAMMA *\r\n")
+    tray_hwnd = expect_one_tray_window(fx, pid, "after the alert ended")
+    minimise(fx, "after the alert")
+    fx.probe.post("hwnd:" + tray_hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK)
+    wait_visibility(fx, True, "the main window shown from the tray after the alert")
+
+    end_with_exit(fx, proc, "button")
+    expect_log(fx, SESSION_LOG, block(SESSION_LOG, [("connected", user, client),
+                                                    ("disconnected", user, client)]))
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+def sample_icons(fx):
+    """Where the window answers WM_GETICON across processes: the big icon stays, the small one
+    alternates between it and another (the blank icon) during the alert."""
+    samples = []
+    for _ in range(8):
+        icons = fx.probe.icons(MAIN_WINDOW)
+        if icons is None:
+            print("NOTE: the blink not observed: WM_GETICON gets no answer across processes here")
+            return
+        samples.append(icons)
+    check.equal("big icons during the alert", 1, len({s["big"] for s in samples}))
+    small = {s["small"] for s in samples}
+    check.true("the small icon blinks between the alert icon and another",
+               len(small) == 2 and samples[0]["big"] in small, samples)
+
+
+# --- tray --------------------------------------------------------------------------------------
+
+def tray(fx):
+    """Minimising hides the window behind the tray window; a double-click on the tray icon and
+    the menu's Show bring it back, its Exit ends the program; MinTrayOnStart hides at start."""
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    pid = main_window(fx)[1]
+    tray_hwnd = expect_one_tray_window(fx, pid, "at start")
+    banner_written(fx, SESSION_LOG)
+    banner_written(fx, SHARED_FILE_LOG)
+
+    minimise(fx, "first")
+    fx.probe.post("hwnd:" + tray_hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK)
+    wait_visibility(fx, True, "the main window after a double-click on the tray icon")
+    minimise(fx, "second")
+    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_SHOW)
+    wait_visibility(fx, True, "the main window after the tray menu's Show")
+    minimise(fx, "third")
+    expect_one_tray_window(fx, pid, "after three minimisations")
+    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_EXIT)
+    fx.wait_exit(proc, "the tray menu's Exit while hidden")
+    expect_quiet_block(fx, SESSION_LOG)
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+    fx.fresh_state(settings={"MinTrayOnStart": 1})
+    proc = fx.start()
+    def started():
+        if proc.poll() is not None:
+            raise check.CaseFailure(f"the program ended with code {proc.returncode}")
+        found = pages(fx) if fx.probe.top(MAIN_WINDOW) else {}
+        return len(found) == 3, found
+    check.wait_until("the main window with its pages (MinTrayOnStart=1)", started, 40)
+    banner_written(fx, SESSION_LOG)
+    wait_visibility(fx, False, "the main window hidden right after start (MinTrayOnStart=1)")
+    check.holds("the main window stays hidden (MinTrayOnStart=1)",
+                lambda: (not (w := main_window(fx))[2], w), 1.5)
+    expect_one_tray_window(fx, main_window(fx)[1], "with MinTrayOnStart=1")
+    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_SHOW)
+    wait_visibility(fx, True, "the main window after the tray menu's Show (MinTrayOnStart=1)")
+    end_with_exit(fx, proc, "close")
+    expect_quiet_block(fx, SESSION_LOG)
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+# --- image buttons -----------------------------------------------------------------------------
+
+# Id, caption, tab stop.
+BUTTONS = [(1006, "&Setting...", True), (1008, "&About", True), (2, "E&xit", False)]
+
+
+def buttons(fx):
+    """The three owner-drawn buttons: captions, styles, and an icon and a caption painted on
+    each face (pixels of the screen inside the button)."""
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    children = {w.id: w for w in fx.probe.windows(MAIN_WINDOW) if w.depth == 1}
+    for control_id, caption, tab_stop in BUTTONS:
+        w = children.get(control_id)
+        check.true(f"a button {control_id} in the main window", w is not None, sorted(children))
+        check.equal(f"button {control_id}: (class, caption, visible)", ("Button", caption, True),
+                    (w.cls, w.text, w.visible))
+        check.equal(f"button {control_id}: button type (style & 0xF)", BS_OWNERDRAW, w.style & 0xF)
+        check.equal(f"button {control_id}: WS_TABSTOP", tab_stop, bool(w.style & WS_TABSTOP))
+
+    banner_written(fx, SESSION_LOG)
+    fx.settle_for_screenshot()
+    fx.screenshot("buttons")
+    width, height, pixels = fx.capture()
+    left, top = fx.probe.origin(MAIN_WINDOW)
+    for control_id, caption, _ in BUTTONS:
+        r = children[control_id].rect
+        icon, text = face_marks(width, height, pixels,
+                                (left + r[0], top + r[1], left + r[2], top + r[3]))
+        check.true(f"button {caption}: an icon painted left on its face (pixels off the face "
+                   "colour)", icon >= 40, f"{icon} pixels")
+        check.true(f"button {caption}: a caption painted right of the icon (dark pixels)",
+                   text >= 10, f"{text} pixels")
+    end_with_exit(fx, proc, "close")
+
+
+def face_marks(width, height, pixels, rect):
+    """What is painted on a button's face, 4 pixels in from its edge (frame and focus
+    rectangle stay out): (pixels off the face colour left of x = 34, where the main window puts
+    the icon; dark pixels right of it, where it puts the caption)."""
+    def at(x, y):
+        i = (y * width + x) * 3
+        return tuple(pixels[i:i + 3])
+    xs = range(max(0, rect[0] + 4), min(width, rect[2] - 4))
+    ys = range(max(0, rect[1] + 4), min(height, rect[3] - 4))
+    colours = {}
+    for y in ys:
+        for x in xs:
+            colours[at(x, y)] = colours.get(at(x, y), 0) + 1
+    face = max(colours, key=colours.get) if colours else (0, 0, 0)
+    icon = text = 0
+    for y in ys:
+        for x in xs:
+            c = at(x, y)
+            if x < rect[0] + 34:
+                icon += max(abs(a - b) for a, b in zip(c, face)) > 40
+            else:
+                text += max(c) < 90
+    return icon, text
