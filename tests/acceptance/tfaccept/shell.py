@@ -21,6 +21,47 @@ def main_window(fx):
     return windows[0]
 
 
+# Without a taskbar, Wine shows the notification area as a window of its own, one child window
+# per icon: the icons themselves can be counted and photographed there.
+WINE_TRAY = "Wine System Tray"
+WINE_TRAY_ICON = "__winex11_tray_icon"
+
+
+def tray_icons(fx):
+    """The visible icon windows in Wine's tray window (none when it does not exist yet)."""
+    if not fx.probe.top(WINE_TRAY):
+        return []
+    return [w for w in fx.probe.windows(WINE_TRAY) if w.cls == WINE_TRAY_ICON and w.visible]
+
+
+def wait_tray_icons(fx, count, what, timeout=10):
+    check.wait_until(f"{count} icon(s) in the notification area {what}",
+                     lambda: (len(icons := tray_icons(fx)) == count, icons), timeout)
+
+
+def tray_icon_tint(fx):
+    """"red" or "blue": which dominates the one tray icon's pixels. The alert icon is the normal
+    icon's motif in red. (The blink itself does not show here: Wine's tray draws the blank icon
+    over the last picture without erasing it.)"""
+    icons = tray_icons(fx)
+    check.equal("icons in the notification area", 1, len(icons))
+    left, top = fx.probe.origin(WINE_TRAY)
+    r = icons[0].rect
+    width, _, pixels = fx.capture()
+    red = blue = 0
+    for y in range(top + r[1], top + r[3]):
+        for x in range(left + r[0], left + r[2]):
+            i = (y * width + x) * 3
+            red += pixels[i] > pixels[i + 2] + 60
+            blue += pixels[i + 2] > pixels[i] + 60
+    return "red" if red > blue else "blue"
+
+
+def wait_tray_tint(fx, tint, what):
+    check.wait_until(f"the tray icon to be the {tint} one {what}",
+                     lambda: ((seen := tray_icon_tint(fx)) == tint, seen), 10)
+
+
 def tray_windows(fx, pid):
     return [w for w in fx.probe.top(TRAY_CLASS) if w[1] == pid]
 
@@ -50,15 +91,16 @@ def minimise(fx, when):
 # --- alert -------------------------------------------------------------------------------------
 
 def alert(fx):
-    """A first session starts the alert, its end clears it; neither disturbs the list, the logs
-    or the tray window, and the program runs on. (The icons themselves: see the README.)"""
+    """A first session starts the alert, its end clears it. While the window is visible there is
+    no tray icon; hidden during the alert, the tray shows the alert icon, after the end the
+    normal one. Neither disturbs the list, the logs or the tray window. (Icons: see the README.)"""
     client, user = "WS-GAMMA", "carol"
     fx.fresh_state(settings={"PlaySound": 0})
     proc = fx.start()
     fx.wait_main_window(proc)
     pid = main_window(fx)[1]
     banner_written(fx, SESSION_LOG)
-    expect_one_tray_window(fx, pid, "at start")
+    tray_hwnd = expect_one_tray_window(fx, pid, "at start")
 
     fx.scenario([("session", client, user, 1, 30, 2)])
     row = rows_of(fx, IDC_SESSION_LIST, 1)[0]
@@ -71,20 +113,26 @@ def alert(fx):
     logs = (connected, fx.read_log(SHARED_FILE_LOG))
     def undisturbed():
         state = (main_window(fx)[2], len(fx.probe.list_view(MAIN_WINDOW, IDC_SESSION_LIST).rows),
-                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)) == logs)
-        return state == (True, 1, True), state
-    check.holds("during the alert: (main window visible, session rows, logs unchanged)",
-                undisturbed, 2.5)
+                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)) == logs,
+                 len(tray_icons(fx)))
+        return state == (True, 1, True, 0), state
+    check.holds("during the alert: (main window visible, session rows, logs unchanged, "
+                "tray icons)", undisturbed, 2.5)
     sample_icons(fx)
-    expect_one_tray_window(fx, pid, "during the alert")
+
+    minimise(fx, "during the alert")
+    wait_tray_icons(fx, 1, "after minimising during the alert")
+    wait_tray_tint(fx, "red", "after minimising during the alert")
+    fx.screenshot("alert-tray")
 
     fx.scenario([])
     rows_of(fx, IDC_SESSION_LIST, 0)
     log_ending_with(fx, SESSION_LOG, rb"is disconnected from host WS-GAMMA *\r\n")
-    tray_hwnd = expect_one_tray_window(fx, pid, "after the alert ended")
-    minimise(fx, "after the alert")
+    wait_tray_tint(fx, "blue", "after the alert ended")
     fx.probe.post("hwnd:" + tray_hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK)
     wait_visibility(fx, True, "the main window shown from the tray after the alert")
+    wait_tray_icons(fx, 0, "after the double-click")
+    expect_one_tray_window(fx, pid, "after the alert ended")
 
     end_with_exit(fx, proc, "button")
     expect_log(fx, SESSION_LOG, block(SESSION_LOG, [("connected", user, client),
@@ -111,8 +159,9 @@ def sample_icons(fx):
 # --- tray --------------------------------------------------------------------------------------
 
 def tray(fx):
-    """Minimising hides the window behind the tray window; a double-click on the tray icon and
-    the menu's Show bring it back, its Exit ends the program; MinTrayOnStart hides at start."""
+    """Minimising hides the window behind one tray icon; a double-click on the icon and the
+    menu's Show bring the window back and remove the icon, its Exit ends the program and leaves
+    no icon; MinTrayOnStart hides the window right after start."""
     fx.fresh_state()
     proc = fx.start()
     fx.wait_main_window(proc)
@@ -120,17 +169,25 @@ def tray(fx):
     tray_hwnd = expect_one_tray_window(fx, pid, "at start")
     banner_written(fx, SESSION_LOG)
     banner_written(fx, SHARED_FILE_LOG)
+    check.equal("tray icons while the window is visible", [], tray_icons(fx))
 
-    minimise(fx, "first")
-    fx.probe.post("hwnd:" + tray_hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK)
-    wait_visibility(fx, True, "the main window after a double-click on the tray icon")
-    minimise(fx, "second")
-    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_SHOW)
-    wait_visibility(fx, True, "the main window after the tray menu's Show")
-    minimise(fx, "third")
+    for how, show in (
+            ("a double-click on the tray icon",
+             lambda: fx.probe.post("hwnd:" + tray_hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK)),
+            ("the tray menu's Show", lambda: fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_SHOW))):
+        minimise(fx, f"before {how}")
+        wait_tray_icons(fx, 1, f"while hidden, before {how}")
+        fx.settle_for_screenshot()
+        fx.screenshot("tray-icon")
+        show()
+        wait_visibility(fx, True, f"the main window after {how}")
+        wait_tray_icons(fx, 0, f"after {how}")
+    minimise(fx, "before the tray menu's Exit")
+    wait_tray_icons(fx, 1, "while hidden, before the tray menu's Exit")
     expect_one_tray_window(fx, pid, "after three minimisations")
     fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_EXIT)
     fx.wait_exit(proc, "the tray menu's Exit while hidden")
+    wait_tray_icons(fx, 0, "after the tray menu's Exit")
     expect_quiet_block(fx, SESSION_LOG)
     expect_quiet_block(fx, SHARED_FILE_LOG)
 
@@ -146,9 +203,12 @@ def tray(fx):
     wait_visibility(fx, False, "the main window hidden right after start (MinTrayOnStart=1)")
     check.holds("the main window stays hidden (MinTrayOnStart=1)",
                 lambda: (not (w := main_window(fx))[2], w), 1.5)
+    wait_tray_icons(fx, 1, "with MinTrayOnStart=1")
+    wait_tray_tint(fx, "blue", "with MinTrayOnStart=1 (no alert)")
     expect_one_tray_window(fx, main_window(fx)[1], "with MinTrayOnStart=1")
     fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_SHOW)
     wait_visibility(fx, True, "the main window after the tray menu's Show (MinTrayOnStart=1)")
+    wait_tray_icons(fx, 0, "after the tray menu's Show (MinTrayOnStart=1)")
     end_with_exit(fx, proc, "close")
     expect_quiet_block(fx, SESSION_LOG)
     expect_quiet_block(fx, SHARED_FILE_LOG)
