@@ -12,6 +12,10 @@ WM_LBUTTONDBLCLK = 0x203
 ID_TRAY_SHOW = 101
 ID_TRAY_EXIT = 103
 BS_OWNERDRAW = 0xB
+# Without a taskbar, Wine shows the notification area as a window of its own, one child window
+# per icon: the icons themselves can be counted and photographed there.
+WINE_TRAY = "Wine System Tray"
+WINE_TRAY_ICON = "__winex11_tray_icon"
 
 
 def main_window(fx):
@@ -19,12 +23,6 @@ def main_window(fx):
     windows = fx.probe.top(MAIN_WINDOW)
     check.equal("main windows", 1, len(windows))
     return windows[0]
-
-
-# Without a taskbar, Wine shows the notification area as a window of its own, one child window
-# per icon: the icons themselves can be counted and photographed there.
-WINE_TRAY = "Wine System Tray"
-WINE_TRAY_ICON = "__winex11_tray_icon"
 
 
 def tray_icons(fx):
