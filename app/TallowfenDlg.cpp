@@ -199,7 +199,6 @@ LRESULT CTallowfenDlg::OnSessionAlert(WPARAM, LPARAM) {
 
 LRESULT CTallowfenDlg::OnSessionClear(WPARAM, LPARAM) {
   m_hCurrentIcon = m_hNormalIcon;
-  m_tray.Create();
   SetIcon(m_hNormalIcon, false);
   SetIcon(m_hNormalIcon, true);
   m_tray.ModifyIcon(m_hNormalIcon, false);

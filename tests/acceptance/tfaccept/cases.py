@@ -18,7 +18,7 @@ from .wine import RUN_KEY, SETTINGS_KEY
 # skipped (exit 77) unless asked for with --include-pending. Put a case's name here while its
 # part is being written or fixed.
 # alert: each end of an alert makes the program create another hidden tray window.
-PENDING = {"alert"}
+PENDING: set[str] = set()
 
 
 # --- cases -------------------------------------------------------------------------------------
