@@ -17,7 +17,6 @@ from .wine import RUN_KEY, SETTINGS_KEY
 # Cases that need parts of the program that are not there yet, or that find a known fault:
 # skipped (exit 77) unless asked for with --include-pending. Put a case's name here while its
 # part is being written or fixed.
-# alert: each end of an alert makes the program create another hidden tray window.
 PENDING: set[str] = set()
 
 
