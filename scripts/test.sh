@@ -18,5 +18,5 @@ export TALLOWFEN_FORCE_XVFB=1
 source scripts/wine-env.sh build/windows
 trap tallowfen_wine_stop EXIT
 tallowfen_wine_start
-wine build/windows/bin/desktop_keeper.exe </dev/null >/dev/null 2>&1 &
+tallowfen_hold_desktop build/windows/bin/desktop_keeper.exe
 ctest --preset windows

@@ -49,6 +49,22 @@ tallowfen_wine_start() {
   return 0
 }
 
+# Holds the Wine desktop open from now until the prefix's server is stopped, so that no test
+# starts the desktop process itself (it would keep the test's output pipe open after the test).
+tallowfen_hold_desktop() {
+  local keeper=${1:?desktop_keeper.exe}
+  wine "$keeper" </dev/null >/dev/null 2>&1 &
+  local pid
+  for _ in $(seq 1 100); do
+    for pid in $(pgrep -f 'explorer.exe /desktop'); do
+      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    sleep 0.1
+  done
+  echo "the Wine desktop did not start" >&2
+  return 0
+}
+
 tallowfen_wine_stop() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
   if [ -n "$tallowfen_xvfb_pid" ]; then
