@@ -15,20 +15,6 @@ namespace tfprobe {
 
 namespace {
 
-constexpr DWORD kSendTimeout = 5000;
-
-LRESULT send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutA(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeout, &result);
-  return static_cast<LRESULT>(result);
-}
-
-std::optional<HWND> top_or_fail(const std::string& spec) {
-  auto hwnd = find_top_level(parse_selector(spec));
-  if (!hwnd) fail("no top-level window " + spec);
-  return hwnd;
-}
-
 // Focus can only be moved within one input queue: join the target thread's for the call.
 bool focus(HWND control) {
   const DWORD target = GetWindowThreadProcessId(control, nullptr);

@@ -23,18 +23,6 @@ std::string rect_text(const RECT& r) {
          " " + std::to_string(r.bottom);
 }
 
-LRESULT send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutA(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeout, &result);
-  return static_cast<LRESULT>(result);
-}
-
-std::optional<HWND> top_or_fail(const std::string& spec) {
-  auto hwnd = find_top_level(parse_selector(spec));
-  if (!hwnd) fail("no top-level window " + spec);
-  return hwnd;
-}
-
 }  // namespace
 
 long long number(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 0); }

@@ -1,5 +1,7 @@
 #include "windows_find.hpp"
 
+#include "output.hpp"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -134,6 +136,22 @@ RECT rect_in(HWND top, HWND hwnd) {
   GetWindowRect(hwnd, &rect);
   MapWindowPoints(HWND_DESKTOP, top, reinterpret_cast<POINT*>(&rect), 2);
   return rect;
+}
+
+namespace {
+constexpr DWORD kSendTimeout = 5000;
+}  // namespace
+
+LRESULT send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeout, &result);
+  return static_cast<LRESULT>(result);
+}
+
+std::optional<HWND> top_or_fail(const std::string& spec) {
+  auto hwnd = find_top_level(parse_selector(spec));
+  if (!hwnd) fail("no top-level window " + spec);
+  return hwnd;
 }
 
 }  // namespace tfprobe

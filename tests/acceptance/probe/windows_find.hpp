@@ -46,4 +46,9 @@ std::optional<HWND> find_class(HWND top, const char* class_name);
 // A window's rectangle in the client coordinates of the top-level window.
 RECT rect_in(HWND top, HWND hwnd);
 
+// A message to another process's window that gives up when that process hangs; 0 then.
+LRESULT send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// The top-level window the selector names, or a "no top-level window" message and nothing.
+std::optional<HWND> top_or_fail(const std::string& spec);
+
 }  // namespace tfprobe
