@@ -64,12 +64,9 @@ void LogCall(const std::optional<std::wstring>& path, const std::string& line) {
   if (path) standin::AppendLine(*path, line);
 }
 
-Scenario CurrentScenario() {
-  std::optional<std::string> text;
-  {
-    Lock lock;
-    text = g_standin.scenarioText;
-  }
+// `text` is the in-process scenario as it stood when the call began, so a reset made while the
+// call runs does not change what it answers.
+Scenario CurrentScenario(const std::optional<std::string>& text) {
   if (text) return standin::ParseScenario(*text);
   std::string content;
   switch (standin::ReadWholeFile(ScenarioPath(), content)) {
@@ -88,11 +85,12 @@ Scenario CurrentScenario() {
   return g_standin.lastFileScenario.value_or(Scenario{});
 }
 
-// Sleeps out a scenario's delay; StandinReset ends it early.
-void Delay(DWORD milliseconds) {
+// Sleeps out a scenario's delay; a StandinReset made since the call began (`resetsAtEntry` is
+// the count seen when it was counted as inside) ends it early, even one made before the delay.
+void Delay(DWORD milliseconds, std::uint64_t resetsAtEntry) {
   if (milliseconds == 0) return;
   Lock lock;
-  const std::uint64_t resets = g_standin.resets;
+  const std::uint64_t resets = resetsAtEntry;
   const ULONGLONG deadline = GetTickCount64() + milliseconds;
   for (ULONGLONG now = GetTickCount64(); now < deadline && g_standin.resets == resets;
        now = GetTickCount64()) {
@@ -149,8 +147,12 @@ std::string CallLine(const Request& r, NET_API_STATUS status, std::size_t entrie
 
 NET_API_STATUS Enumerate(const Request& r) {
   StandinCallStats& stats = g_standin.calls[static_cast<std::size_t>(r.kind)];
+  std::uint64_t resetsAtEntry = 0;
+  std::optional<std::string> scenarioText;
   {
     Lock lock;
+    resetsAtEntry = g_standin.resets;
+    scenarioText = g_standin.scenarioText;
     ++stats.calls;
     ++stats.inside;
     stats.lastLevel = r.level;
@@ -170,10 +172,10 @@ NET_API_STATUS Enumerate(const Request& r) {
   } else if (r.level != r.supportedLevel) {
     status = ERROR_INVALID_LEVEL;
   } else {
-    const Scenario scenario = CurrentScenario();
+    const Scenario scenario = CurrentScenario(scenarioText);
     ignoredLines = scenario.ignoredLines;
     const standin::Behaviour& behaviour = scenario.of(r.kind);
-    Delay(behaviour.delayMilliseconds);
+    Delay(behaviour.delayMilliseconds, resetsAtEntry);
     status = behaviour.status;
     if (status == NERR_Success || status == ERROR_MORE_DATA) {
       std::tie(buffer, entries) = Pack(r.kind, scenario);
