@@ -78,7 +78,12 @@ class Probe:
 
     def run(self, *args, timeout=60):
         """Lines of a successful command; None when the probe reports not found or timeout."""
-        code, out, err = self.wine.run([self.exe, *[str(a) for a in args]], timeout=timeout)
+        for _ in range(3):
+            code, out, err = self.wine.run([self.exe, *[str(a) for a in args]], timeout=timeout)
+            # The probe explains every failure on stderr; a failure without a byte of output is
+            # Wine not having started it at all, so the command never ran and is started again.
+            if code == 0 or out or err.strip():
+                break
         if code == 2:
             raise CaseFailure(f"tfprobe usage error for {args}: {err.strip()}")
         if code != 0:
