@@ -50,6 +50,18 @@ std::optional<Kind> KindField(std::string_view field) {
   return std::nullopt;
 }
 
+// The optional numbers from field 4 on, into `numbers` (which holds their defaults); false when
+// one of them is not a number.
+template <std::size_t N>
+bool TrailingNumbers(const std::vector<std::string_view>& f, std::uint32_t (&numbers)[N]) {
+  for (std::size_t i = 4; i < f.size() && i - 4 < N; ++i) {
+    const auto n = Number(f[i]);
+    if (!n) return false;
+    numbers[i - 4] = *n;
+  }
+  return true;
+}
+
 // Numbered text for the generating lines: prefix0, prefix1, ...
 std::u16string Numbered(const Text& prefix, std::uint32_t i) {
   std::u16string text = prefix.value_or(u"");
@@ -87,11 +99,7 @@ class LineParser {
     if (f.size() < 3 || f.size() > 7) return false;
     const auto count = Number(f[1]);
     std::uint32_t numbers[3] = {0, 0, 0};
-    for (std::size_t i = 4; i < f.size(); ++i) {
-      const auto n = Number(f[i]);
-      if (!n) return false;
-      numbers[i - 4] = *n;
-    }
+    if (!TrailingNumbers(f, numbers)) return false;
     if (!count || *count > kMaxGenerated) return false;
     const Text prefix = TextField(f[2]);
     const Text user = f.size() > 3 ? TextField(f[3]) : Text(u"user");
@@ -114,11 +122,7 @@ class LineParser {
     if (f.size() < 3 || f.size() > 6) return false;
     const auto count = Number(f[1]);
     std::uint32_t numbers[2] = {1, 0};
-    for (std::size_t i = 4; i < f.size(); ++i) {
-      const auto n = Number(f[i]);
-      if (!n) return false;
-      numbers[i - 4] = *n;
-    }
+    if (!TrailingNumbers(f, numbers)) return false;
     if (!count || *count > kMaxGenerated) return false;
     const Text prefix = TextField(f[2]);
     const Text user = f.size() > 3 ? TextField(f[3]) : Text(u"user");
