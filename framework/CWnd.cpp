@@ -1,12 +1,16 @@
 #include "framework/CWnd.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "framework/CWinApp.h"
 
 namespace {
-constexpr char kObjectProperty[] = "Tallowfen.Object";
+// The objects bound to windows, per thread: a window's messages run on the thread that created
+// it, which is the thread that binds it, so every lookup a message makes is a plain in-process
+// search and never a request to the window system.
+thread_local std::unordered_map<HWND, CWnd*> t_boundWindows;
 }
 
 CWnd::~CWnd() {
@@ -15,16 +19,20 @@ CWnd::~CWnd() {
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
   if (!hWnd) return nullptr;
-  return static_cast<CWnd*>(::GetPropA(hWnd, kObjectProperty));
+  const auto found = t_boundWindows.find(hWnd);
+  return found == t_boundWindows.end() ? nullptr : found->second;
 }
 
 void CWnd::Attach(HWND hWnd) {
   m_hWnd = hWnd;
-  ::SetPropA(hWnd, kObjectProperty, this);
+  t_boundWindows[hWnd] = this;
 }
 
 void CWnd::Detach() {
-  if (m_hWnd) ::RemovePropA(m_hWnd, kObjectProperty);
+  if (m_hWnd) {
+    const auto found = t_boundWindows.find(m_hWnd);
+    if (found != t_boundWindows.end() && found->second == this) t_boundWindows.erase(found);
+  }
   m_hWnd = nullptr;
 }
 

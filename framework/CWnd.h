@@ -1,6 +1,7 @@
 #pragma once
 // A window object: an HWND and thin calls that send the window its own messages. The object
-// that a window belongs to is found through a window property, set while the object is bound.
+// that a window belongs to is found in a table of the thread that bound it (the window's own
+// thread), filled while the object is bound.
 #include <windows.h>
 
 #include <string>
@@ -15,6 +16,8 @@ class CWnd : public CCmdTarget {
   HWND m_hWnd = nullptr;
 
   HWND GetSafeHwnd() const { return m_hWnd; }
+  // The object bound to the window, looked up on the window's own thread; null for a window
+  // that no object of this thread is bound to.
   static CWnd* FromHandlePermanent(HWND hWnd);
 
   // Binds this object to an existing window; its messages then go through this object's map.
