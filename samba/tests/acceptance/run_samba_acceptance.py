@@ -145,7 +145,7 @@ def run_case(fx, samba):
     log_ending_with(fx, SHARED_FILE_LOG, rb"has started accessing shared file " +
                     re.escape(report.encode()) + rb"\r\n", timeout=TWO_CYCLES)
     check.wait_until("the session's file count to be 1",
-                     lambda: (rows_now(fx, IDC_SESSION_LIST)[0][2] == "1",
+                     lambda: (lasting_rows(fx)[0] == [["127.0.0.2", USER, "1", "00h 00m 00s"]],
                               rows_now(fx, IDC_SESSION_LIST)), TWO_CYCLES)
     first.lock(handle, 0, 100)
     check.wait_until("the file row's lock count to be 1",
