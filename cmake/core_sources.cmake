@@ -10,5 +10,6 @@ target_sources(tallowfen_core PRIVATE
   monitors/FileTracker.cpp
   monitors/RowTexts.cpp
   settings/SettingsRules.cpp
+  settings/StartupTaskDefinition.cpp
   ui/ButtonLayout.cpp
 )
