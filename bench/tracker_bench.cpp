@@ -1,21 +1,28 @@
-// Time of one tracker cycle (every entry seen, then the sweep) against the number of
-// entries, with as many records already known. Two shapes per size:
-//   steady:   the same entries as the cycle before, so every lookup matches and nothing goes;
-//   turnover: none of the entries of the cycle before, so every one is new and every known
-//             record goes.
+// Time of one tracker cycle (every entry seen, then the sweep) against the number of entries,
+// with as many records already known, and the fitted growth over 10 to 1,000,000 entries.
+// Three shapes:
+//   Steady:         the same entries as the cycle before, in the same order, so every lookup
+//                   matches and nothing goes;
+//   SteadyReordered: the same entries in another fixed order than the one they became known
+//                   in, so the records are reached out of their storage order;
+//   Turnover:       none of the entries of the cycle before, so every one is new and every
+//                   known record goes (two generations of names take turns).
 
-#include <chrono>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstddef>
-#include <cstdio>
+#include <tuple>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitors/FileTracker.h"
 #include "monitors/SessionTracker.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Names {
   std::vector<std::u16string> keys;
@@ -29,67 +36,99 @@ std::u16string Text(const char* prefix, std::size_t i) {
   return text;
 }
 
-Names MakeNames(const char* keyPrefix, std::size_t count, std::size_t generation) {
+struct SessionShape {
+  using Tracker = SessionTracker;
+  static constexpr const char* kKeyPrefix = "CLIENT-";
+};
+struct FileShape {
+  using Tracker = FileTracker;
+  static constexpr const char* kKeyPrefix = "C:\\Shares\\Projects\\report-";
+};
+
+// Generation g of count names; made once per size, since making a million names takes longer
+// than the cycles measured with them.
+template <class Shape>
+const Names& NamesOf(std::size_t count, std::size_t generation, bool reordered = false) {
+  static std::map<std::tuple<std::size_t, std::size_t, bool>, Names> made;
+  const auto key = std::make_tuple(count, generation, reordered);
+  if (const auto found = made.find(key); found != made.end()) return found->second;
   Names names;
   for (std::size_t i = 0; i < count; ++i) {
-    names.keys.push_back(Text(keyPrefix, generation * count + i));
+    names.keys.push_back(Text(Shape::kKeyPrefix, generation * count + i));
     names.users.push_back(Text("DOMAIN\\user", i % 97));
   }
-  return names;
+  if (reordered) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937_64{count});
+    Names shuffled;
+    for (std::size_t i : order) {
+      shuffled.keys.push_back(names.keys[i]);
+      shuffled.users.push_back(names.users[i]);
+    }
+    names = std::move(shuffled);
+  }
+  return made.emplace(key, std::move(names)).first->second;
 }
-
-// Sinks the results so the work cannot be dropped.
-std::size_t g_sink = 0;
 
 template <class Tracker>
 void Cycle(Tracker& tracker, const Names& names) {
+  std::size_t due = 0;
   for (std::size_t i = 0; i < names.keys.size(); ++i) {
-    g_sink += tracker.See(names.keys[i], names.users[i]) ? 1 : 0;
+    due += tracker.See(names.keys[i], names.users[i]) ? 1 : 0;
   }
-  g_sink += tracker.Sweep().size();
+  due += tracker.Sweep().size();
+  benchmark::DoNotOptimize(due);
 }
 
-template <class Tracker>
-double SteadyMicroseconds(const char* keyPrefix, std::size_t count, int cycles) {
-  const Names names = MakeNames(keyPrefix, count, 0);
-  Tracker tracker;
+template <class Shape>
+void Steady(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Names& names = NamesOf<Shape>(count, 0);
+  typename Shape::Tracker tracker;
   Cycle(tracker, names);
-  const auto start = Clock::now();
-  for (int c = 0; c < cycles; ++c) Cycle(tracker, names);
-  const std::chrono::duration<double, std::micro> spent = Clock::now() - start;
-  return spent.count() / cycles;
+  for (auto _ : state) Cycle(tracker, names);
+  state.SetComplexityN(state.range(0));
 }
 
-template <class Tracker>
-double TurnoverMicroseconds(const char* keyPrefix, std::size_t count, int cycles) {
-  std::vector<Names> generations;
-  for (int g = 0; g <= cycles; ++g) {
-    generations.push_back(MakeNames(keyPrefix, count, static_cast<std::size_t>(g)));
-  }
-  Tracker tracker;
-  Cycle(tracker, generations[0]);
-  const auto start = Clock::now();
-  for (int c = 1; c <= cycles; ++c) Cycle(tracker, generations[static_cast<std::size_t>(c)]);
-  const std::chrono::duration<double, std::micro> spent = Clock::now() - start;
-  return spent.count() / cycles;
+template <class Shape>
+void SteadyReordered(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  typename Shape::Tracker tracker;
+  Cycle(tracker, NamesOf<Shape>(count, 0));
+  const Names& reordered = NamesOf<Shape>(count, 0, true);
+  for (auto _ : state) Cycle(tracker, reordered);
+  state.SetComplexityN(state.range(0));
 }
 
-template <class Tracker>
-void Report(const char* name, const char* keyPrefix) {
-  for (std::size_t count : {10u, 1000u, 10000u, 100000u}) {
-    const int cycles = count <= 1000 ? 200 : count <= 10000 ? 20 : 5;
-    const double steady = SteadyMicroseconds<Tracker>(keyPrefix, count, cycles);
-    const double turnover = TurnoverMicroseconds<Tracker>(keyPrefix, count, cycles);
-    std::printf("%-15s %7zu entries, %7zu known: steady %12.1f us/cycle, turnover %12.1f us/cycle\n",
-                name, count, count, steady, turnover);
+template <class Shape>
+void Turnover(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const Names* generations[] = {&NamesOf<Shape>(count, 0), &NamesOf<Shape>(count, 1)};
+  typename Shape::Tracker tracker;
+  Cycle(tracker, *generations[0]);
+  std::size_t next = 1;
+  for (auto _ : state) {
+    Cycle(tracker, *generations[next]);
+    next ^= 1;
   }
+  state.SetComplexityN(state.range(0));
 }
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->RangeMultiplier(10)
+      ->Range(10, 1000000)
+      ->Complexity(benchmark::oN)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_TEMPLATE(Steady, SessionShape)->Name("SessionTracker/Steady")->Apply(Sizes);
+BENCHMARK_TEMPLATE(SteadyReordered, SessionShape)->Name("SessionTracker/SteadyReordered")->Apply(Sizes);
+BENCHMARK_TEMPLATE(Turnover, SessionShape)->Name("SessionTracker/Turnover")->Apply(Sizes);
+BENCHMARK_TEMPLATE(Steady, FileShape)->Name("FileTracker/Steady")->Apply(Sizes);
+BENCHMARK_TEMPLATE(SteadyReordered, FileShape)->Name("FileTracker/SteadyReordered")->Apply(Sizes);
+BENCHMARK_TEMPLATE(Turnover, FileShape)->Name("FileTracker/Turnover")->Apply(Sizes);
 
 }  // namespace
 
-int main() {
-  Report<SessionTracker>("SessionTracker", "CLIENT-");
-  Report<FileTracker>("FileTracker", "C:\\Shares\\Projects\\report-");
-  std::printf("(checksum %zu)\n", g_sink);
-  return 0;
-}
+BENCHMARK_MAIN();

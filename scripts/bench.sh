@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Benchmarks: the trackers' cost per cycle (native) and, under Wine with the stand-in, one full
-# refresh of the accessed-files list. They print figures and never fail on time.
+# Benchmarks: the trackers' cost per cycle and its fitted growth (native) and, under Wine with the
+# stand-in, one full refresh of the accessed-files list. They print figures and never fail on time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Handle.h"
 #include "logs/LogStreams.h"
 #include "res/resource.h"
 #include "settings/RegistryHelpers.h"
@@ -133,18 +134,27 @@ void DlgSetting::ViewLogOrExplain(const char* path, const char* missingMessage) 
   ViewLogFile(path);
 }
 
+// The editor is named by its full path in the system folder: this program runs with
+// administrator rights, and a search for "Notepad.exe" would start whatever file of that name
+// lies beside the program or in the current folder.
 void DlgSetting::ViewLogFile(const char* path) const {
-  std::string commandLine = std::string("Notepad.exe \"") + path + "\"";
+  char systemFolder[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryA(systemFolder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  const std::string editor = std::string(systemFolder, length) + "\\notepad.exe";
+  std::string commandLine = QuotedPath(editor) + " " + QuotedPath(path);
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOW;
-  PROCESS_INFORMATION process{};
-  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &startup, &process)) {
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+  PROCESS_INFORMATION created{};
+  if (!::CreateProcessA(editor.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &created)) {
+    return;
   }
+  // The editor runs on its own; the thread handle goes first, then the process handle.
+  const KernelHandle process(created.hProcess);
+  const KernelHandle thread(created.hThread);
 }
 
 const DlgSetting* FindSettingsOf(void* windowHandle) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "logs/NarrowText.h"
+#include "monitors/KnownRecords.h"
 
 // Each cycle feeds the entries of one enumeration, in buffer order, and then sweeps, as the
 // workers do; a failed enumeration is not compared and not swept: the records stay as they
@@ -142,5 +144,126 @@ TEST(FileTracker, FailedEnumerationBetweenTwoCyclesWritesNothing) {
       {{{}}, {"-f/U1", "-g/U2"}},
   });
 }
+
+// The known records against the plain walk they replace: a list in creation order, every
+// lookup a walk from first to last, every sweep a walk that unlinks what was not seen. Random
+// cycles over a small set of names make records come, go and come back, grow the index and
+// close up the gaps many times, mostly in the order of the cycle before, sometimes in any; a
+// hash that puts every key in one of two chains checks the probing.
+namespace reference {
+
+struct Record {
+  std::u16string key;
+  std::u16string user;
+  bool seen = false;
+};
+
+struct FullHash {
+  std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+};
+struct CollidingHash {
+  std::size_t operator()(std::u16string_view key) const { return key.size() % 2; }
+};
+
+template <class HashOfKey>
+struct Traits {
+  using Key = std::u16string_view;
+  using Hash = HashOfKey;
+  static Key KeyOf(const Record& record) { return record.key; }
+};
+
+class Walk {
+ public:
+  bool See(std::u16string_view key, std::u16string_view user) {
+    bool matched = false;
+    for (Record& record : m_records) {
+      if (record.key == key) matched = record.seen = true;
+    }
+    if (!matched) m_records.push_back({std::u16string(key), std::u16string(user), true});
+    return !matched;
+  }
+  std::vector<Record> Sweep() {
+    std::vector<Record> gone;
+    std::vector<Record> kept;
+    for (Record& record : m_records) {
+      if (record.seen) {
+        record.seen = false;
+        kept.push_back(record);
+      } else {
+        gone.push_back(record);
+      }
+    }
+    m_records = std::move(kept);
+    return gone;
+  }
+  std::size_t Count() const { return m_records.size(); }
+
+ private:
+  std::vector<Record> m_records;
+};
+
+using Entry = std::pair<std::u16string, std::u16string>;
+
+Entry RandomEntry(std::mt19937& random) {
+  std::u16string key(1 + random() % 3, u'x');  // short and long names, so both sizes hash
+  key.push_back(static_cast<char16_t>(u'0' + random() % 10));
+  key.push_back(static_cast<char16_t>(u'a' + random() % 26));
+  return {key, std::u16string(1, static_cast<char16_t>(u'0' + random() % 10))};
+}
+
+// The next cycle's entries: mostly the last cycle's in the same order with a few gone, a few
+// new and a neighbour swapped (as an enumeration lists what is still there); now and then
+// nobody, or a new crowd in any order.
+std::vector<Entry> NextEntries(const std::vector<Entry>& last, std::mt19937& random) {
+  std::vector<Entry> next;
+  const unsigned shape = random() % 10;
+  if (shape == 0) return next;
+  if (shape == 1) {
+    for (std::size_t i = 300 + random() % 300; i > 0; --i) next.push_back(RandomEntry(random));
+    return next;
+  }
+  for (const Entry& entry : last) {
+    if (random() % 8 == 0) continue;
+    if (random() % 6 == 0) next.push_back(RandomEntry(random));
+    next.push_back(entry);
+    if (random() % 40 == 0) next.push_back(entry);  // a second session of one client
+  }
+  for (std::size_t i = random() % 20; i > 0; --i) next.push_back(RandomEntry(random));
+  if (next.size() > 1 && random() % 2) std::swap(next[random() % (next.size() - 1)], next.back());
+  return next;
+}
+
+template <class HashOfKey>
+void ExpectSameAsTheWalk(unsigned seed) {
+  KnownRecords<Record, Traits<HashOfKey>> known;
+  Walk walk;
+  std::mt19937 random(seed);
+  std::vector<Entry> entries;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", cycle " << cycle + 1);
+    entries = NextEntries(entries, random);
+    std::vector<std::string> lines;
+    std::vector<std::string> expected;
+    for (const auto& [key, user] : entries) {
+      const auto make = [&] { return Record{key, user, false}; };
+      if (known.See(key, make)) lines.push_back(Line('+', key, user));
+      if (walk.See(key, user)) expected.push_back(Line('+', key, user));
+    }
+    for (const Record& gone : known.Sweep()) lines.push_back(Line('-', gone.key, gone.user));
+    for (const Record& gone : walk.Sweep()) expected.push_back(Line('-', gone.key, gone.user));
+    ASSERT_EQ(lines, expected);
+    ASSERT_EQ(known.Count(), walk.Count());
+  }
+}
+
+TEST(KnownRecords, LinesAndTheirOrderAreThoseOfTheWalkOverTheList) {
+  for (unsigned seed : {1u, 2u, 3u}) ExpectSameAsTheWalk<FullHash>(seed);
+}
+
+TEST(KnownRecords, KeysWhoseHashesCollideStayApart) {
+  for (unsigned seed : {4u, 5u}) ExpectSameAsTheWalk<CollidingHash>(seed);
+}
+
+}  // namespace reference
 
 }  // namespace

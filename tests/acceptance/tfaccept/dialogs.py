@@ -1,5 +1,7 @@
 """The settings dialog and the About box, driven through the main window."""
 
+import os
+import shutil
 import time
 
 from . import check
@@ -198,6 +200,45 @@ def settings_dialog(fx):
     check.equal("logs at the end (both were off for this run)",
                 (earlier_block(SESSION_LOG), None),
                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)))
+
+
+# Where a foreign "notepad.exe" lies, the log its button opens, and that button. The search
+# for executables looks in both folders before the system folder.
+FOREIGN_EDITOR_TABLE = [
+    ("the current folder", "cwd", SESSION_LOG, IDC_VIEW_SESSIONLOG),
+    ("the program's folder", "program", SHARED_FILE_LOG, IDC_VIEW_SHAREDFILELOG),
+]
+
+
+def view_log_editor(fx):
+    """View Log starts the system folder's editor on the log, never a notepad.exe found beside
+    the program or in its current folder."""
+    fx.fresh_state(logs={log: earlier_block(log) for log in (SESSION_LOG, SHARED_FILE_LOG)})
+    folders = {"program": fx.dir, "cwd": os.path.join(fx.dir, "current folder")}
+    os.makedirs(folders["cwd"])
+    fake = os.path.join(fx.build, "bin", "fake_editor.exe")
+    proc = fx.start(cwd=folders["cwd"])
+    fx.wait_main_window(proc)
+    open_settings(fx, "foreign editors")
+    for where, folder, log, button in FOREIGN_EDITOR_TABLE:
+        shutil.copy2(fake, os.path.join(folders[folder], "notepad.exe"))
+        fx.probe.click(SETTINGS_TITLE, button)
+        traces = [os.path.join(path, "notepad.exe.ran") for path in folders.values()]
+
+        def started():
+            editors = fx.probe.top("class:Notepad")
+            return bool(editors) or any(map(os.path.exists, traces)), editors
+        editors = check.wait_until(f"[{where}] an editor on {log}", started, 15)
+        for trace in traces:
+            if os.path.exists(trace):
+                with open(trace, encoding="latin-1") as f:
+                    raise check.CaseFailure(f"[{where}] the foreign editor {trace[:-4]} was "
+                                            f"started: {f.read()!r}")
+        check.true(f"[{where}] the system's editor shows the log in its title",
+                   any(log in editor[4] for editor in editors), editors)
+        close_editors(fx)
+    close_settings(fx, IDCANCEL, "Cancel")
+    end_with_exit(fx, proc, "button")
 
 
 # --- About box ---------------------------------------------------------------------------------

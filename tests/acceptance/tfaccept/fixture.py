@@ -88,8 +88,8 @@ class Fixture:
 
     # --- program runs -------------------------------------------------------------------------
 
-    def start(self, exe=None):
-        proc = self.wine.start(exe or self.exe, os.path.join(self.dir, "wine-stderr.txt"))
+    def start(self, exe=None, cwd=None):
+        proc = self.wine.start(exe or self.exe, os.path.join(self.dir, "wine-stderr.txt"), cwd)
         self.running.append(proc)
         return proc
 

@@ -59,12 +59,13 @@ class Wine:
                               f"{stderr.strip()}")
         return done.returncode, stdout, stderr
 
-    def start(self, exe, log_path):
-        """Starts a Windows GUI program in the background, its standard streams off any pipe."""
+    def start(self, exe, log_path, cwd=None):
+        """Starts a Windows GUI program in the background, its standard streams off any pipe;
+        cwd is its current folder (the driver's when None)."""
         with open(log_path, "ab") as stderr:
             return subprocess.Popen(["wine", exe], stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=stderr,
-                                    env=self.program_env, start_new_session=True)
+                                    env=self.program_env, start_new_session=True, cwd=cwd)
 
     def windows_path(self, unix_path):
         with tempfile.TemporaryFile() as out:

@@ -1,0 +1,88 @@
+#include "samba/SnapshotText.h"
+
+#include <gtest/gtest.h>
+
+namespace samba {
+namespace {
+
+Snapshot Sample() {
+  Snapshot s;
+  s.takenAtMs = 1797628267123;
+  s.sessions = {{"127.0.0.2", "\xC5\x82ukasz", 2, 1797628266}, {"host\twith\ttabs", "a\\b", 0, 0}};
+  s.files = {{0x5F7D0003, 3, 1, "Z:\\srv\\line\nbreak\r.txt", "\xE6\x96\x87"}};
+  s.shares = {{"demo", "", "Z:\\srv\\demo", 4}};
+  return s;
+}
+
+TEST(SnapshotText, TheDocumentedForm) {
+  EXPECT_EQ(
+      "tallowfen-samba-snapshot\t1\n"
+      "taken\t1797628267123\n"
+      "session\t127.0.0.2\t\xC5\x82ukasz\t2\t1797628266\n"
+      "session\thost\\twith\\ttabs\ta\\\\b\t0\t0\n"
+      "file\t1602027523\t3\t1\tZ:\\\\srv\\\\line\\nbreak\\r.txt\t\xE6\x96\x87\n"
+      "share\tdemo\t\tZ:\\\\srv\\\\demo\t4\n"
+      "end\t4\n",
+      FormatSnapshot(Sample()));
+}
+
+TEST(SnapshotText, ReadsBackWhatItWrites) {
+  EXPECT_EQ(Sample(), ParseSnapshot(FormatSnapshot(Sample())));
+  Snapshot empty;
+  empty.takenAtMs = 5;
+  EXPECT_EQ(empty, ParseSnapshot(FormatSnapshot(empty)));
+}
+
+TEST(SnapshotText, MalformedFilesAreRejected) {
+  const std::string good = FormatSnapshot(Sample());
+  const std::string head = "tallowfen-samba-snapshot\t1\ntaken\t1\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"cut before the end line", good.substr(0, good.find("end\t"))},
+      {"last line without its newline", good.substr(0, good.size() - 1)},
+      {"count that does not match", head + "share\ta\tb\tc\t1\nend\t2\n"},
+      {"another version", "tallowfen-samba-snapshot\t2\ntaken\t1\nend\t0\n"},
+      {"another file", "hello\nend\t0\n"},
+      {"no time", "tallowfen-samba-snapshot\t1\nend\t0\n"},
+      {"a field missing", head + "share\ta\tb\t1\nend\t1\n"},
+      {"a field too many", head + "share\ta\tb\tc\t1\tx\nend\t1\n"},
+      {"a count that is not a number", head + "share\ta\tb\tc\tmany\nend\t1\n"},
+      {"a negative count", head + "share\ta\tb\tc\t-1\nend\t1\n"},
+      {"an unknown escape", head + "share\ta\\q\tb\tc\t1\nend\t1\n"},
+      {"an unknown line", head + "printer\tx\nend\t0\n"},
+      {"lines after the end", head + "end\t0\nend\t0\n"},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(ParseSnapshot(c.text)) << c.what;
+}
+
+TEST(SnapshotText, FreshForFiveSecondsEitherWay) {
+  Snapshot s;
+  s.takenAtMs = 100000;
+  const struct {
+    std::int64_t now;
+    bool fresh;
+  } cases[] = {{100000, true}, {105000, true}, {105001, false}, {95000, true}, {94999, false}};
+  for (const auto& c : cases) EXPECT_EQ(c.fresh, IsFresh(s, c.now)) << c.now;
+}
+
+TEST(SnapshotText, SessionSecondsFromTheFirstTreeConnect) {
+  const struct {
+    std::int64_t connectedAt;
+    std::int64_t nowMs;
+    std::uint32_t seconds;
+  } cases[] = {
+      {0, 1797628267000, 0},                    // no tree connect yet
+      {1797628266, 1797628267999, 1},           // whole seconds, cut
+      {1797628266, 1797628266000 + 3725000, 3725},
+      {1797628266, 1797628200000, 0},           // a connect after now: not negative
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.seconds, SessionSeconds({"c", "u", 0, c.connectedAt}, c.nowMs)) << c.connectedAt << " " << c.nowMs;
+  }
+}
+
+}  // namespace
+}  // namespace samba
