@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "app/PrivateMessages.h"
+#include "monitors/SessionMessages.h"
 #include "logs/LogStreams.h"
 #include "monitors/DlgFile.h"
 #include "monitors/DlgSession.h"
