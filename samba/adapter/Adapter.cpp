@@ -1,0 +1,199 @@
+// netapi32.dll for Tallowfen under Wine on a Linux Samba server: the enumerations the program
+// calls, answered from the snapshot that tallowfen-collector keeps. A snapshot that is missing,
+// unreadable, malformed or stale gives a failure, never an empty answer, so the program keeps
+// what it showed and logs nothing that did not happen.
+#include <windows.h>
+#include <lm.h>
+
+#include <string>
+#include <vector>
+
+#include "samba/SnapshotText.h"
+#include "samba/Utf16.h"
+#include "samba/adapter/RecordBuffer.h"
+#include "samba/adapter/SnapshotSource.h"
+
+namespace {
+
+using adapter::RecordBuffer;
+
+std::u16string Wide(const std::string& utf8) { return samba::Utf8ToUtf16(utf8); }
+
+std::u16string Wide(LPCWSTR text) {
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
+}
+
+bool Given(LPCWSTR text) { return text && *text; }
+
+// This machine only: no name, or a name of this machine in any spelling Windows accepts.
+bool IsLocal(LPCWSTR server) {
+  if (!Given(server)) return true;
+  std::u16string name = Wide(server);
+  while (!name.empty() && name.front() == u'\\') name.erase(0, 1);
+  wchar_t own[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!GetComputerNameW(own, &size)) return false;
+  return CompareStringOrdinal(reinterpret_cast<LPCWCH>(name.c_str()), -1, own, -1, TRUE) == CSTR_EQUAL ||
+         CompareStringOrdinal(reinterpret_cast<LPCWCH>(name.c_str()), -1, L"localhost", -1, TRUE) == CSTR_EQUAL;
+}
+
+bool SameText(const std::u16string& a, const std::u16string& b) {
+  return CompareStringOrdinal(reinterpret_cast<LPCWCH>(a.c_str()), static_cast<int>(a.size()),
+                              reinterpret_cast<LPCWCH>(b.c_str()), static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+struct Call {
+  LPBYTE* bufptr;
+  LPDWORD entriesread;
+  LPDWORD totalentries;
+};
+
+NET_API_STATUS Start(const Call& call) {
+  if (!call.bufptr || !call.entriesread || !call.totalentries) return ERROR_INVALID_PARAMETER;
+  *call.bufptr = nullptr;
+  *call.entriesread = 0;
+  *call.totalentries = 0;
+  return NERR_Success;
+}
+
+// Packs the chosen records; fill(entry, record, buffer) sets one entry.
+template <class Entry, class Record, class Fill>
+NET_API_STATUS Answer(const Call& call, const std::vector<Record>& records, std::size_t units, Fill fill) {
+  if (records.empty()) return NERR_Success;
+  RecordBuffer buffer(records.size(), sizeof(Entry), units);
+  if (!buffer.Allocated()) return ERROR_NOT_ENOUGH_MEMORY;
+  Entry* const entries = buffer.Records<Entry>();
+  for (std::size_t i = 0; i < records.size(); ++i) fill(entries[i], records[i], buffer);
+  *call.bufptr = buffer.Release();
+  *call.entriesread = *call.totalentries = static_cast<DWORD>(records.size());
+  return NERR_Success;
+}
+
+struct WideSession {
+  std::u16string client, user;
+  DWORD opens, seconds;
+};
+struct WideFile {
+  DWORD id, permissions, locks;
+  std::u16string path, user;
+};
+struct WideShare {
+  std::u16string name, remark, path;
+  DWORD uses;
+};
+
+}  // namespace
+
+extern "C" {
+
+NET_API_STATUS WINAPI NetSessionEnum(LMSTR servername, LMSTR UncClientName, LMSTR username, DWORD level,
+                                     LPBYTE* bufptr, DWORD /*prefmaxlen*/, LPDWORD entriesread,
+                                     LPDWORD totalentries, LPDWORD resume_handle) {
+  const Call call{bufptr, entriesread, totalentries};
+  if (const NET_API_STATUS status = Start(call); status != NERR_Success) return status;
+  if (resume_handle) *resume_handle = 0;
+  if (level != 2) return ERROR_INVALID_LEVEL;
+  if (!IsLocal(servername)) return ERROR_NOT_SUPPORTED;
+  const adapter::Loaded loaded = adapter::LoadSnapshot();
+  if (loaded.status != NERR_Success) return loaded.status;
+
+  std::u16string client = Wide(UncClientName);
+  while (!client.empty() && client.front() == u'\\') client.erase(0, 1);
+  const std::u16string user = Wide(username);
+  std::vector<WideSession> chosen;
+  std::size_t units = 0;
+  for (const samba::SnapshotSession& s : loaded.snapshot.sessions) {
+    WideSession w{Wide(s.clientName), Wide(s.userName), s.numOpens, samba::SessionSeconds(s, loaded.nowMs)};
+    if ((!client.empty() && !SameText(client, w.client)) || (!user.empty() && !SameText(user, w.user))) continue;
+    units += w.client.size() + w.user.size() + 3;
+    chosen.push_back(std::move(w));
+  }
+  return Answer<SESSION_INFO_2>(call, chosen, units, [](SESSION_INFO_2& e, const WideSession& w, RecordBuffer& b) {
+    e.sesi2_cname = b.Put(w.client);
+    e.sesi2_username = b.Put(w.user);
+    e.sesi2_num_opens = w.opens;
+    e.sesi2_time = w.seconds;
+    e.sesi2_idle_time = 0;  // Samba does not record when a session was last active
+    e.sesi2_user_flags = 0;
+    e.sesi2_cltype_name = b.Put(u"");
+  });
+}
+
+NET_API_STATUS WINAPI NetFileEnum(LMSTR servername, LMSTR basepath, LMSTR username, DWORD level, LPBYTE* bufptr,
+                                  DWORD /*prefmaxlen*/, LPDWORD entriesread, LPDWORD totalentries,
+                                  PDWORD_PTR resume_handle) {
+  const Call call{bufptr, entriesread, totalentries};
+  if (const NET_API_STATUS status = Start(call); status != NERR_Success) return status;
+  if (resume_handle) *resume_handle = 0;
+  if (level != 3) return ERROR_INVALID_LEVEL;
+  if (!IsLocal(servername)) return ERROR_NOT_SUPPORTED;
+  const adapter::Loaded loaded = adapter::LoadSnapshot();
+  if (loaded.status != NERR_Success) return loaded.status;
+
+  const std::u16string base = Wide(basepath);
+  const std::u16string user = Wide(username);
+  std::vector<WideFile> chosen;
+  std::size_t units = 0;
+  for (const samba::SnapshotFile& f : loaded.snapshot.files) {
+    WideFile w{f.id, f.permissions, f.numLocks, Wide(f.path), Wide(f.userName)};
+    if ((!base.empty() && (w.path.size() < base.size() || !SameText(base, w.path.substr(0, base.size())))) ||
+        (!user.empty() && !SameText(user, w.user))) {
+      continue;
+    }
+    units += w.path.size() + w.user.size() + 2;
+    chosen.push_back(std::move(w));
+  }
+  return Answer<FILE_INFO_3>(call, chosen, units, [](FILE_INFO_3& e, const WideFile& w, RecordBuffer& b) {
+    e.fi3_id = w.id;
+    e.fi3_permissions = w.permissions;
+    e.fi3_num_locks = w.locks;
+    e.fi3_pathname = b.Put(w.path);
+    e.fi3_username = b.Put(w.user);
+  });
+}
+
+NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr, DWORD /*prefmaxlen*/,
+                                   LPDWORD entriesread, LPDWORD totalentries, LPDWORD resume_handle) {
+  const Call call{bufptr, entriesread, totalentries};
+  if (const NET_API_STATUS status = Start(call); status != NERR_Success) return status;
+  if (resume_handle) *resume_handle = 0;
+  if (level != 502) return ERROR_INVALID_LEVEL;
+  if (!IsLocal(servername)) return ERROR_NOT_SUPPORTED;
+  const adapter::Loaded loaded = adapter::LoadSnapshot();
+  if (loaded.status != NERR_Success) return loaded.status;
+
+  std::vector<WideShare> chosen;
+  std::size_t units = 0;
+  for (const samba::SnapshotShare& s : loaded.snapshot.shares) {
+    WideShare w{Wide(s.netName), Wide(s.remark), Wide(s.path), s.currentUses};
+    units += w.name.size() + w.remark.size() + w.path.size() + 3;
+    chosen.push_back(std::move(w));
+  }
+  return Answer<SHARE_INFO_502>(call, chosen, units, [](SHARE_INFO_502& e, const WideShare& w, RecordBuffer& b) {
+    e.shi502_netname = b.Put(w.name);
+    e.shi502_type = STYPE_DISKTREE;
+    e.shi502_remark = b.Put(w.remark);
+    e.shi502_permissions = 0;
+    e.shi502_max_uses = static_cast<DWORD>(-1);
+    e.shi502_current_uses = w.uses;
+    e.shi502_path = b.Put(w.path);
+    e.shi502_passwd = nullptr;
+    e.shi502_reserved = 0;
+    e.shi502_security_descriptor = nullptr;
+  });
+}
+
+NET_API_STATUS WINAPI NetApiBufferFree(LPVOID Buffer) {
+  RecordBuffer::Free(Buffer);
+  return NERR_Success;
+}
+
+// Ending a session or closing a file: Samba offers no way to do it that takes a client or a file
+// from the snapshot without building a command from data it read, so neither is supported.
+NET_API_STATUS WINAPI NetSessionDel(LMSTR /*servername*/, LMSTR /*UncClientName*/, LMSTR /*username*/) {
+  return ERROR_NOT_SUPPORTED;
+}
+
+NET_API_STATUS WINAPI NetFileClose(LMSTR /*servername*/, DWORD /*fileid*/) { return ERROR_NOT_SUPPORTED; }
+
+}  // extern "C"

@@ -1,0 +1,185 @@
+// The adapter netapi32.dll in-process under Wine, loaded under another file name so that Wine's
+// own netapi32 does not take its place, answering from snapshot files the test writes.
+#include <windows.h>
+#include <lm.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "samba/SnapshotText.h"
+
+namespace {
+
+using SessionEnum = NET_API_STATUS(WINAPI*)(LMSTR, LMSTR, LMSTR, DWORD, LPBYTE*, DWORD, LPDWORD, LPDWORD, LPDWORD);
+using FileEnum = NET_API_STATUS(WINAPI*)(LMSTR, LMSTR, LMSTR, DWORD, LPBYTE*, DWORD, LPDWORD, LPDWORD, PDWORD_PTR);
+using ShareEnum = NET_API_STATUS(WINAPI*)(LMSTR, DWORD, LPBYTE*, DWORD, LPDWORD, LPDWORD, LPDWORD);
+using BufferFree = NET_API_STATUS(WINAPI*)(LPVOID);
+using SessionDel = NET_API_STATUS(WINAPI*)(LMSTR, LMSTR, LMSTR);
+using FileClose = NET_API_STATUS(WINAPI*)(LMSTR, DWORD);
+
+std::int64_t NowMs() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<std::int64_t>((ticks - 116444736000000000ull) / 10000);
+}
+
+class Adapter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dll = LoadLibraryW(L"samba_adapter_under_test.dll");
+    ASSERT_NE(nullptr, m_dll) << GetLastError();
+    m_sessions = Get<SessionEnum>("NetSessionEnum");
+    m_files = Get<FileEnum>("NetFileEnum");
+    m_shares = Get<ShareEnum>("NetShareEnum");
+    m_free = Get<BufferFree>("NetApiBufferFree");
+    m_sessionDel = Get<SessionDel>("NetSessionDel");
+    m_fileClose = Get<FileClose>("NetFileClose");
+    // A Linux path, as the run scripts give it: the adapter reads it on drive Z:.
+    m_linuxPath = "/tmp/tallowfen-adapter-test-" + std::to_string(GetCurrentProcessId());
+    SetEnvironmentVariableA("TALLOWFEN_SNAPSHOT", m_linuxPath.c_str());
+  }
+  void TearDown() override {
+    DeleteFileA(WindowsPath().c_str());
+    SetEnvironmentVariableA("TALLOWFEN_SNAPSHOT", nullptr);
+    if (m_dll) FreeLibrary(m_dll);
+  }
+  template <class Function>
+  Function Get(const char* name) {
+    auto address = GetProcAddress(m_dll, name);
+    EXPECT_NE(nullptr, address) << name;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+  }
+  std::string WindowsPath() const {
+    std::string path = "Z:" + m_linuxPath;
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
+  }
+  void WriteSnapshot(const std::string& text) {
+    std::ofstream(WindowsPath(), std::ios::binary) << text;
+  }
+
+  HMODULE m_dll = nullptr;
+  SessionEnum m_sessions = nullptr;
+  FileEnum m_files = nullptr;
+  ShareEnum m_shares = nullptr;
+  BufferFree m_free = nullptr;
+  SessionDel m_sessionDel = nullptr;
+  FileClose m_fileClose = nullptr;
+  std::string m_linuxPath;
+};
+
+TEST_F(Adapter, AnswersTheProgramsLevelsFromAFreshSnapshot) {
+  const std::int64_t now = NowMs();
+  samba::Snapshot snapshot;
+  snapshot.takenAtMs = now;
+  snapshot.sessions = {{"127.0.0.2", "\xC5\x82ukasz", 2, now / 1000 - 3725}, {"10.0.0.9", "anna", 0, 0}};
+  snapshot.files = {{77, 3, 2, "Z:\\srv\\\xCE\xA9mega \xF0\x9F\x93\x81.txt", "\xC5\x82ukasz"}};
+  snapshot.shares = {{"demo", "\xC3\x84rger", "Z:\\srv", 4}};
+  WriteSnapshot(samba::FormatSnapshot(snapshot));
+
+  LPBYTE buffer = nullptr;
+  DWORD read = 9, total = 9, resume = 5;
+  ASSERT_EQ(NERR_Success, m_sessions(nullptr, nullptr, nullptr, 2, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
+  ASSERT_EQ(2u, read);
+  EXPECT_EQ(2u, total);
+  auto* sessions = reinterpret_cast<SESSION_INFO_2*>(buffer);
+  EXPECT_STREQ(L"127.0.0.2", sessions[0].sesi2_cname);
+  EXPECT_STREQ(L"\u0142ukasz", sessions[0].sesi2_username);
+  EXPECT_EQ(2u, sessions[0].sesi2_num_opens);
+  EXPECT_NEAR(3725.0, sessions[0].sesi2_time, 2.0);
+  EXPECT_EQ(0u, sessions[0].sesi2_idle_time);
+  EXPECT_EQ(0u, sessions[1].sesi2_time);  // no tree connect yet
+  EXPECT_EQ(NERR_Success, m_free(buffer));
+
+  buffer = nullptr;
+  DWORD_PTR fileResume = 0;
+  ASSERT_EQ(NERR_Success, m_files(nullptr, nullptr, nullptr, 3, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &fileResume));
+  ASSERT_EQ(1u, read);
+  auto* files = reinterpret_cast<FILE_INFO_3*>(buffer);
+  EXPECT_EQ(77u, files[0].fi3_id);
+  EXPECT_EQ(3u, files[0].fi3_permissions);
+  EXPECT_EQ(2u, files[0].fi3_num_locks);
+  EXPECT_STREQ(L"Z:\\srv\\\u03A9mega \xD83D\xDCC1.txt", files[0].fi3_pathname);
+  EXPECT_STREQ(L"\u0142ukasz", files[0].fi3_username);
+  EXPECT_EQ(NERR_Success, m_free(buffer));
+
+  buffer = nullptr;
+  ASSERT_EQ(NERR_Success, m_shares(nullptr, 502, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
+  ASSERT_EQ(1u, read);
+  auto* shares = reinterpret_cast<SHARE_INFO_502*>(buffer);
+  EXPECT_STREQ(L"demo", shares[0].shi502_netname);
+  EXPECT_STREQ(L"\u00C4rger", shares[0].shi502_remark);
+  EXPECT_STREQ(L"Z:\\srv", shares[0].shi502_path);
+  EXPECT_EQ(4u, shares[0].shi502_current_uses);
+  EXPECT_EQ(NERR_Success, m_free(buffer));
+  EXPECT_EQ(NERR_Success, m_free(nullptr));
+}
+
+TEST_F(Adapter, AServerWithoutSessionsIsASuccessWithNoRecords) {
+  samba::Snapshot snapshot;
+  snapshot.takenAtMs = NowMs();
+  WriteSnapshot(samba::FormatSnapshot(snapshot));
+  LPBYTE buffer = nullptr;
+  DWORD read = 9, total = 9, resume = 0;
+  EXPECT_EQ(NERR_Success, m_sessions(nullptr, nullptr, nullptr, 2, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
+  EXPECT_EQ(nullptr, buffer);
+  EXPECT_EQ(0u, read);
+}
+
+// Whatever keeps the adapter from a current snapshot is a failure: the program then keeps its
+// rows and writes no line.
+TEST_F(Adapter, NoUsableSnapshotIsAFailure) {
+  samba::Snapshot stale, future, fresh;
+  stale.takenAtMs = NowMs() - 6000;
+  future.takenAtMs = NowMs() + 60000;
+  fresh.takenAtMs = NowMs();
+  fresh.sessions = {{"c", "u", 0, 0}};
+  const std::string good = samba::FormatSnapshot(fresh);
+  const struct {
+    const char* what;
+    std::optional<std::string> text;  // none: no file
+    NET_API_STATUS status;
+  } cases[] = {
+      {"missing (the collector never ran)", std::nullopt, NERR_ServerNotStarted},
+      {"malformed", "tallowfen-samba-snapshot\t1\ntaken\t1\n", ERROR_INVALID_DATA},
+      {"cut short", good.substr(0, good.size() / 2), ERROR_INVALID_DATA},
+      {"older than 5 s (the collector stopped)", samba::FormatSnapshot(stale), ERROR_NOT_READY},
+      {"taken in the future", samba::FormatSnapshot(future), ERROR_NOT_READY},
+  };
+  for (const auto& c : cases) {
+    DeleteFileA(WindowsPath().c_str());
+    if (c.text) WriteSnapshot(*c.text);
+    LPBYTE buffer = nullptr;
+    DWORD read = 9, total = 9, resume = 0;
+    DWORD_PTR fileResume = 0;
+    EXPECT_EQ(c.status, m_sessions(nullptr, nullptr, nullptr, 2, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume))
+        << c.what;
+    EXPECT_EQ(nullptr, buffer) << c.what;
+    EXPECT_EQ(0u, read) << c.what;
+    EXPECT_EQ(c.status, m_files(nullptr, nullptr, nullptr, 3, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &fileResume))
+        << c.what;
+    EXPECT_EQ(c.status, m_shares(nullptr, 502, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume))
+        << c.what;
+  }
+}
+
+TEST_F(Adapter, OtherLevelsAndTheActionsAreNotSupported) {
+  samba::Snapshot snapshot;
+  snapshot.takenAtMs = NowMs();
+  WriteSnapshot(samba::FormatSnapshot(snapshot));
+  LPBYTE buffer = nullptr;
+  DWORD read = 0, total = 0, resume = 0;
+  EXPECT_EQ(ERROR_INVALID_LEVEL, m_sessions(nullptr, nullptr, nullptr, 10, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
+  EXPECT_EQ(ERROR_INVALID_LEVEL, m_shares(nullptr, 2, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
+  wchar_t remote[] = L"\\\\elsewhere";
+  EXPECT_EQ(ERROR_NOT_SUPPORTED, m_shares(remote, 502, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
+  wchar_t client[] = L"\\\\127.0.0.2";
+  EXPECT_EQ(ERROR_NOT_SUPPORTED, m_sessionDel(nullptr, client, nullptr));
+  EXPECT_EQ(ERROR_NOT_SUPPORTED, m_fileClose(nullptr, 77));
+}
+
+}  // namespace
