@@ -4,6 +4,7 @@ import re
 import time
 
 from . import check
+from .catalogue import catalogue
 from .dialogs import about, settings_dialog, view_log_editor
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block, earlier_block, seconds
 from .shell import alert, buttons, tray
@@ -250,4 +251,4 @@ def files_and_shares(fx):
 
 CASES = {f.__name__: f for f in (start, second_instance, session, clear_log, run_startup_off,
                                  files_and_shares, settings_dialog, view_log_editor,
-                                 about, alert, tray, buttons)}
+                                 about, alert, tray, buttons, catalogue)}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/SettingsRules.h"
+
 namespace wintest {
 
 struct RegValue {
@@ -39,7 +41,7 @@ class RegistryGuard {
   std::optional<RegValue> m_runValue;
 };
 
-inline constexpr char kSettingsSubkey[] = "Software\\Tallowfen";
+inline constexpr auto& kSettingsSubkey = kSettingsKey;
 inline constexpr char kRunSubkey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr char kRunValue[] = "Tallowfen";
 
