@@ -225,6 +225,19 @@ void CTallowfenDlg::OnSize(UINT type, int, int) {
   ShowWindow(SW_HIDE);
 }
 
+// Enter presses the image button that has the focus and is ignored elsewhere: it must not end
+// the program (and the monitoring) as the dialog's default OK would.
+void CTallowfenDlg::OnOK() {
+  const HWND focus = ::GetFocus();
+  for (const COrbekButton* button : {&m_btnAbout, &m_btnSetting, &m_btnExit}) {
+    if (focus && focus == button->m_hWnd) {
+      SendMessage(WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), BN_CLICKED),
+                  reinterpret_cast<LPARAM>(focus));
+      return;
+    }
+  }
+}
+
 void CTallowfenDlg::OnCancel() {
   m_tray.RemoveIcon();
   CDialog::OnCancel();

@@ -30,6 +30,8 @@ class CTallowfenDlg : public CDialog, public SettingsOwner {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
+  // Enter: the dialog manager makes it the OK command wherever the focus is.
+  void OnOK() override;
   // Every way of ending the program comes here: the tray icon goes first.
   void OnCancel() override;
 

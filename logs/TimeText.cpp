@@ -1,6 +1,9 @@
 #include "logs/TimeText.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -43,16 +46,64 @@ std::string TimestampText(const std::tm& local) {
   return text;
 }
 
-std::string TimestampText(std::time_t moment) {
-  // The workers make timestamps concurrently, so only the re-entrant conversions are used.
-  std::tm local{};
+bool LibraryLocalTime(std::time_t moment, std::tm& local) {
 #ifdef _WIN32
-  localtime_s(&local, &moment);
+  return localtime_s(&local, &moment) == 0;
 #else
-  localtime_r(&moment, &local);
+  return localtime_r(&moment, &local) != nullptr;
 #endif
+}
+
+namespace {
+
+// The earliest moment after refused that convert accepts. A session time from a faulty
+// server can put a start before 1970, which the Windows C library refuses, and in a zone west
+// of UTC it also refuses the first hours after 1970 (their local time would lie before it).
+// So the epoch is tried first, then later moments in growing steps; the boundary between the
+// last refused and the first accepted one is then halved down to the second.
+std::optional<std::time_t> EarliestAcceptedAfter(std::time_t refused,
+                                                 LocalTimeConversion convert) {
+  constexpr int kMostSteps = 48;  // 2^48 seconds reach far beyond any zone's offset
+  std::tm scratch{};
+  std::time_t low = refused;
+  std::time_t high = std::max<std::time_t>(refused, -1) + 1;
+  std::time_t step = 1;
+  for (int tries = 0; !convert(high, scratch); ++tries) {
+    if (tries == kMostSteps || high > std::numeric_limits<std::time_t>::max() - step) {
+      return std::nullopt;
+    }
+    low = high;
+    high += step;
+    step *= 2;
+  }
+  while (high - low > 1) {
+    const std::time_t middle = low + (high - low) / 2;
+    if (convert(middle, scratch)) {
+      high = middle;
+    } else {
+      low = middle;
+    }
+  }
+  return high;
+}
+
+}  // namespace
+
+std::string TimestampText(std::time_t moment, LocalTimeConversion convert) {
+  std::tm local{};
+  if (convert(moment, local)) return TimestampText(local);
+  if (const auto earliest = EarliestAcceptedAfter(moment, convert);
+      earliest && convert(*earliest, local)) {
+    return TimestampText(local);
+  }
+  // A conversion that accepts nothing at all: the epoch as written in UTC.
+  local = std::tm{};
+  local.tm_year = 70;
+  local.tm_mday = 1;
   return TimestampText(local);
 }
+
+std::string TimestampText(std::time_t moment) { return TimestampText(moment, &LibraryLocalTime); }
 
 std::string CurrentTimestampText() { return TimestampText(std::time(nullptr)); }
 

@@ -63,6 +63,45 @@ TEST_F(LocalZone, MomentIsShownInLocalTime) {
   EXPECT_EQ(TimestampText(std::time_t{0}), "Jan 01 02:00:00 1970");
 }
 
+// Conversions as the Windows C library makes them: it refuses moments before 1970, and any
+// moment whose local time would lie before 1970.
+constexpr std::time_t kFiveHoursWest = 5 * 3600;
+bool WestOfUtcRefusingBefore1970(std::time_t moment, std::tm& local) {
+  const std::time_t shifted = moment - kFiveHoursWest;
+  return moment >= 0 && shifted >= 0 && gmtime_r(&shifted, &local) != nullptr;
+}
+bool EastOfUtcRefusingBefore1970(std::time_t moment, std::tm& local) {
+  const std::time_t shifted = moment + 2 * 3600;
+  return moment >= 0 && gmtime_r(&shifted, &local) != nullptr;
+}
+bool RefusingEverything(std::time_t, std::tm&) { return false; }
+
+// A faulty session time (larger than the seconds since 1970) puts the start before the epoch:
+// the text is that of the earliest moment the conversion accepts, never the conversion's
+// failure, and moments it accepts are shown as they are.
+TEST(TimestampText, ShowsARefusedMomentAsTheEarliestAcceptedOne) {
+  constexpr std::time_t kFaultyStart = 1772694423 - 4294967295LL;
+  struct Case {
+    std::time_t moment;
+    LocalTimeConversion convert;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kFaultyStart, &WestOfUtcRefusingBefore1970, "Jan 01 00:00:00 1970"},
+      {-1, &WestOfUtcRefusingBefore1970, "Jan 01 00:00:00 1970"},
+      {0, &WestOfUtcRefusingBefore1970, "Jan 01 00:00:00 1970"},
+      {kFiveHoursWest - 1, &WestOfUtcRefusingBefore1970, "Jan 01 00:00:00 1970"},
+      {kFiveHoursWest + 1, &WestOfUtcRefusingBefore1970, "Jan 01 00:00:01 1970"},
+      {1772694423, &WestOfUtcRefusingBefore1970, "Mar 05 02:07:03 2026"},
+      {kFaultyStart, &EastOfUtcRefusingBefore1970, "Jan 01 02:00:00 1970"},
+      {-1, &EastOfUtcRefusingBefore1970, "Jan 01 02:00:00 1970"},
+      {kFaultyStart, &RefusingEverything, "Jan 01 00:00:00 1970"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TimestampText(c.moment, c.convert), c.expected) << c.moment;
+  }
+}
+
 TEST(DurationText, TwoDigitsAtLeastAndHoursUncapped) {
   struct Case {
     std::uint32_t seconds;

@@ -5,7 +5,7 @@ import time
 
 from . import check
 from .catalogue import catalogue
-from .dialogs import about, settings_dialog, view_log_editor
+from .dialogs import about, enter_key, settings_dialog, view_log_editor
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block, earlier_block, seconds
 from .shell import alert, buttons, tray
 from .steps import (FILE_COLUMNS, IDC_FILE_LIST, IDC_SESSION_LIST, IDC_SHARE_LIST, SESSION_COLUMNS,
@@ -140,6 +140,31 @@ def session(fx):
     expect_quiet_block(fx, SHARED_FILE_LOG)
 
 
+def faulty_session_time(fx):
+    """A session time larger than the seconds since 1970 (a faulty server): the Start Time in
+    the row and in the connected line is still a 20-character timestamp, the earliest moment
+    the time conversion accepts; the Active Time shows the number as it came."""
+    client, user = "WS-FAULTY", "mallory"
+    fx.fresh_state()
+    fx.scenario([("session", client, user, 1, 4294967295, 0)])
+    proc = fx.start()
+    fx.wait_main_window(proc)
+
+    row = rows_of(fx, IDC_SESSION_LIST, 1)[0]
+    check.equal("session row (all but Start Time)",
+                [client, user, "1", "1193046h 28m 15s", "00h 00m 00s"], row[:3] + row[4:])
+    check.true("Start Time is a 20-character timestamp at the start of 1970 (or the last "
+               "hours of 1969 west of UTC)",
+               len(row[3]) == 20 and TIMESTAMP_TEXT.fullmatch(row[3]) and
+               row[3][-4:] in ("1969", "1970"), repr(row[3]))
+    log_ending_with(fx, SESSION_LOG, rb"is connected from host WS-FAULTY *\r\n")
+
+    end_with_exit(fx, proc, "button")
+    match = expect_log(fx, SESSION_LOG, block(SESSION_LOG, [("connected", user, client)]))
+    check.equal("connected line's time (the row's Start Time)", row[3],
+                match.group(2).decode("ascii"))
+
+
 # ClearLog as stored, and whether the existing logs are replaced. Only exactly 1 turns it on.
 CLEAR_LOG_TABLE = [
     ("ClearLog=1", 1, True),
@@ -249,6 +274,7 @@ def files_and_shares(fx):
         ("stopped", "alice", path)]))
 
 
-CASES = {f.__name__: f for f in (start, second_instance, session, clear_log, run_startup_off,
-                                 files_and_shares, settings_dialog, view_log_editor,
-                                 about, alert, tray, buttons, catalogue)}
+CASES = {f.__name__: f for f in (start, second_instance, session, faulty_session_time,
+                                 clear_log, run_startup_off, files_and_shares, settings_dialog,
+                                 view_log_editor, about, enter_key, alert, tray, buttons,
+                                 catalogue)}

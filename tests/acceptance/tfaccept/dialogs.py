@@ -4,7 +4,7 @@ import os
 import shutil
 import time
 
-from resource_ids import (ID_TRAY_ABOUT, IDC_ABOUT, IDC_SETTING, IDC_VIEW_SESSIONLOG,
+from resource_ids import (ID_TRAY_ABOUT, IDC_ABOUT, IDC_SETTING, IDC_TAB, IDC_VIEW_SESSIONLOG,
                           IDC_VIEW_SHAREDFILELOG, IDM_ABOUTBOX)
 
 from . import check
@@ -307,5 +307,42 @@ def about(fx):
     fx.probe.select_tab(MAIN_WINDOW, 2)
     check.equal("selected tab after the About boxes", 2, fx.probe.tabs(MAIN_WINDOW).selected)
     end_with_exit(fx, proc, "button")
+    expect_quiet_block(fx, SESSION_LOG)
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+# --- the Enter key -----------------------------------------------------------------------------
+
+
+def enter_key(fx):
+    """Enter presses the focused image button (at start the Setting button has the focus) and
+    does nothing elsewhere; it never ends the program by itself."""
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    banner_written(fx, SESSION_LOG)
+
+    fx.probe.key(MAIN_WINDOW, 0, VK_RETURN)
+    wait_shown(fx, SETTINGS_TITLE, "the settings dialog after Enter with the focus as at start")
+    close_settings(fx, IDCANCEL, "Cancel")
+
+    fx.probe.key(MAIN_WINDOW, IDC_SETTING, VK_RETURN)
+    wait_shown(fx, SETTINGS_TITLE, "the settings dialog after Enter on the Setting button")
+    close_settings(fx, IDCANCEL, "Cancel")
+
+    fx.probe.key(MAIN_WINDOW, IDC_ABOUT, VK_RETURN)
+    expect_about_box(fx, "Enter on the About button")
+
+    fx.probe.key(MAIN_WINDOW, IDC_TAB, VK_RETURN)
+    def unchanged():
+        state = (proc.poll(), [w[2] for w in fx.probe.top(MAIN_WINDOW)],
+                 fx.probe.top(SETTINGS_TITLE), fx.probe.top(ABOUT_TITLE))
+        return state == (None, [True], [], []), state
+    check.holds("after Enter on the tab row: (exit code, main windows visible, settings "
+                "dialogs, About boxes)", unchanged, 2.0)
+
+    fx.probe.key(MAIN_WINDOW, IDCANCEL, VK_RETURN)
+    fx.wait_exit(proc, "Enter on the Exit button")
+    check.equal("main windows left after Enter on the Exit button", [], fx.probe.top(MAIN_WINDOW))
     expect_quiet_block(fx, SESSION_LOG)
     expect_quiet_block(fx, SHARED_FILE_LOG)
