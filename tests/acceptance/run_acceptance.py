@@ -15,19 +15,9 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import tfaccept  # noqa: E402
 
-def build_dir():
-    """The build tree named on the command line, read before the cases are loaded: they take
-    the ids and the caption from the resource_ids.py that the build exported there."""
-    early = argparse.ArgumentParser(add_help=False)
-    early.add_argument("--build")
-    known, _ = early.parse_known_args()
-    return known.build
-
-
-if not build_dir():
-    sys.exit(__doc__)
-sys.path.insert(0, os.path.join(os.path.abspath(build_dir()), "generated"))
+tfaccept.use_build(sys.argv[1:])
 
 from tfaccept.cases import CASES, PENDING  # noqa: E402
 from tfaccept.check import CaseFailure  # noqa: E402
