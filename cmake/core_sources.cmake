@@ -9,6 +9,7 @@ target_sources(tallowfen_core PRIVATE
   monitors/SessionTracker.cpp
   monitors/FileTracker.cpp
   monitors/RowTexts.cpp
+  monitors/RowOrder.cpp
   settings/SettingsRules.cpp
   ui/ButtonLayout.cpp
 )

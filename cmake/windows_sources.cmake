@@ -22,6 +22,7 @@ add_library(tallowfen_windows STATIC
   monitors/DlgFile.cpp
   monitors/DlgSession.cpp
   monitors/DlgShare.cpp
+  monitors/ListContent.cpp
   monitors/ListFeed.cpp
   monitors/MonitorPage.cpp
   monitors/NetEnumeration.cpp

@@ -45,4 +45,46 @@ class CListCtrl : public CWnd {
     return SendMessage(LVM_SETITEMTEXTA, item, reinterpret_cast<LPARAM>(&lvItem)) != FALSE;
   }
   int GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
+
+  // An owner-data list holds no rows: it asks its parent for what it shows, by index.
+  bool SetItemCountEx(int count, DWORD flags) const {
+    return SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), flags) != FALSE;
+  }
+  int GetNextItem(int start, UINT flags) const {
+    return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(start), flags));
+  }
+  UINT GetSelectedCount() const { return static_cast<UINT>(SendMessage(LVM_GETSELECTEDCOUNT)); }
+  // Index -1 sets the state of every row.
+  bool SetItemState(int item, UINT state, UINT mask) const {
+    LVITEMA lvItem{};
+    lvItem.state = state;
+    lvItem.stateMask = mask;
+    return SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                       reinterpret_cast<LPARAM>(&lvItem)) != FALSE;
+  }
+  int SetSelectionMark(int item) const {
+    return static_cast<int>(SendMessage(LVM_SETSELECTIONMARK, 0, item));
+  }
+  int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+  int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
+  bool GetItemRect(int item, RECT* rect, int code) const {
+    rect->left = code;
+    return SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)) !=
+           FALSE;
+  }
+  // In report view dy is in pixels, rounded to whole rows.
+  bool Scroll(int dx, int dy) const { return SendMessage(LVM_SCROLL, dx, dy) != FALSE; }
+  bool EnsureVisible(int item, bool partialOk) const {
+    return SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), partialOk ? TRUE : FALSE) !=
+           FALSE;
+  }
+  HWND GetHeaderCtrl() const { return reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER)); }
+  bool GetColumnText(int column, char* text, int room) const {
+    LVCOLUMNA lvColumn{};
+    lvColumn.mask = LVCF_TEXT;
+    lvColumn.pszText = text;
+    lvColumn.cchTextMax = room;
+    return SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                       reinterpret_cast<LPARAM>(&lvColumn)) != FALSE;
+  }
 };

@@ -13,16 +13,20 @@
 #include "settings/DlgSetting.h"
 
 namespace {
-constexpr ColumnSpec kColumns[] = {
-    {"File Path", 250}, {"User Name", 150}, {"Lock Count", 100}, {"Permissions", 100}};
+constexpr ColumnSpec kColumns[] = {{"File Path", 250, ColumnKind::Text},
+                                   {"User Name", 150, ColumnKind::Text},
+                                   {"Lock Count", 100, ColumnKind::Count},
+                                   {"Permissions", 100, ColumnKind::Text}};
 constexpr DWORD kPauseMilliseconds = 2000;
 
 bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previousCount,
                   const std::vector<FileEntry>& files) {
-  if (ShouldDeleteFileRows(previousCount, files.size()) && !feed.DeleteAllRows()) return false;
+  if (ShouldDeleteFileRows(previousCount, files.size())) {
+    ListRows rows = FileRows(files);
+    if (!feed.HandOver(rows)) return false;
+  }
   previousCount = files.size();
   for (const FileEntry& file : files) {
-    if (!feed.InsertTopRow(FileRowTexts(file))) return false;
     if (tracker.See(file.path, file.userName)) {
       if (feed.Stopping()) return false;
       WriteLogLine(g_sharedFileLog,

@@ -15,8 +15,9 @@
 
 namespace {
 constexpr ColumnSpec kColumns[] = {
-    {"Remote Host", 100}, {"User Name", 100},   {"File Count", 70},
-    {"Start Time", 130},  {"Active Time", 100}, {"Idle Time", 100},
+    {"Remote Host", 100, ColumnKind::Text},      {"User Name", 100, ColumnKind::Text},
+    {"File Count", 70, ColumnKind::Count},       {"Start Time", 130, ColumnKind::Time},
+    {"Active Time", 100, ColumnKind::Duration},  {"Idle Time", 100, ColumnKind::Duration},
 };
 constexpr DWORD kPauseMilliseconds = 1000;
 
@@ -25,16 +26,19 @@ constexpr DWORD kPauseMilliseconds = 1000;
 bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t& previousCount,
                      const std::vector<SessionEntry>& sessions) {
   const SessionRefresh refresh = DecideSessionRefresh(previousCount, sessions.size());
-  if (refresh.deleteRows && !feed.DeleteAllRows()) return false;
+  const std::time_t now = std::time(nullptr);
+  if (refresh.deleteRows) {
+    ListRows rows = SessionRows(sessions, now);
+    if (!feed.HandOver(rows)) return false;
+  }
   if (refresh.postAlert && !feed.Post(WM_SESSION_ALERT)) return false;
   if (refresh.postClear && !feed.Post(WM_SESSION_CLEAR)) return false;
   for (const SessionEntry& session : sessions) {
-    const std::vector<std::string> texts = SessionRowTexts(session, std::time(nullptr));
-    if (!feed.InsertTopRow(texts)) return false;
     if (tracker.See(session.clientName, session.userName)) {
       if (feed.Stopping()) return false;
-      WriteLogLine(g_sessionLog, SessionConnectedLine(texts[kSessionStartTimeColumn],
-                                                      session.userName, session.clientName));
+      // The Start Time of the session's row: the same moment, the same text.
+      const std::string start = TimestampText(now - static_cast<std::time_t>(session.activeSeconds));
+      WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
     }
   }
   for (const SessionRecord& gone : tracker.Sweep()) {

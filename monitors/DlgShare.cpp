@@ -6,18 +6,17 @@
 #include "res/resource.h"
 
 namespace {
-constexpr ColumnSpec kColumns[] = {
-    {"Share Name", 150}, {"Description", 150}, {"File Path", 200}, {"Connections", 98}};
+constexpr ColumnSpec kColumns[] = {{"Share Name", 150, ColumnKind::Text},
+                                   {"Description", 150, ColumnKind::Text},
+                                   {"File Path", 200, ColumnKind::Text},
+                                   {"Connections", 98, ColumnKind::Count}};
 constexpr DWORD kPauseMilliseconds = 10000;
 
 // Every successful cycle rebuilds the list, so a machine that stops sharing anything shows
 // an empty list rather than the shares of the last cycle that had some.
 bool RefreshShares(const ListFeed& feed, const std::vector<ShareEntry>& shares) {
-  if (!feed.DeleteAllRows()) return false;
-  for (const ShareEntry& share : shares) {
-    if (!feed.InsertTopRow(ShareRowTexts(share))) return false;
-  }
-  return true;
+  ListRows rows = ShareRows(shares);
+  return feed.HandOver(rows);
 }
 }  // namespace
 

@@ -1,13 +1,16 @@
 #pragma once
-// A worker's hold on its page's list: the list operations a cycle makes, each a message the
-// user-interface thread carries out, with the worker's stop checked before every one of them.
+// A worker's hold on its page: the cycle's rows handed over in one step, which the
+// user-interface thread takes while the worker waits, and the posts to the main window, with the
+// worker's stop checked before each of them.
 #include <windows.h>
-
-#include <string>
-#include <vector>
 
 #include "framework/CListCtrl.h"
 #include "framework/CWinThread.h"
+#include "monitors/ListRows.h"
+
+// Sent by a worker to its page: lParam points at the worker's ListRows, which the page swaps
+// with the rows it showed. The page leaves them alone once its window is being destroyed.
+inline constexpr UINT kRowsHandOverMessage = WM_APP + 1;
 
 class ListFeed {
  public:
@@ -20,15 +23,14 @@ class ListFeed {
   // The main window: the parent of the list's parent, the page.
   HWND MainWindow() const { return m_mainWindow; }
 
-  // Each returns false, having done nothing, once a stop was asked for.
-  bool DeleteAllRows() const;
-  // Inserts a row at the top with the first text, then sets the other columns in order.
-  bool InsertTopRow(const std::vector<std::string>& texts) const;
+  // Each returns false, having done nothing, once a stop was asked for. After a hand-over `rows`
+  // holds the rows the list showed before.
+  bool HandOver(ListRows& rows) const;
   bool Post(UINT message) const;
 
  private:
-  const CListCtrl& m_list;
   const CWinThread& m_thread;
+  HWND m_page;
   HWND m_mainWindow;
 };
 

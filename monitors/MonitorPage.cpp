@@ -3,12 +3,14 @@
 #include <commctrl.h>
 
 #include "framework/CWinApp.h"
+#include "monitors/ListFeed.h"
 #include "logs/LogFile.h"
 #include "logs/TimeText.h"
 #include "settings/DlgSetting.h"
 #include "settings/SettingsOwner.h"
 
-MonitorPage::MonitorPage(const PageSpec& spec) : CDialog(spec.templateId), m_spec(spec) {}
+MonitorPage::MonitorPage(const PageSpec& spec)
+    : CDialog(spec.templateId), m_spec(spec), m_content(m_list, spec.columns) {}
 
 MonitorPage::~MonitorPage() {
   // The window goes first, while the members its destruction uses are still there.
@@ -17,7 +19,11 @@ MonitorPage::~MonitorPage() {
 
 const MessageMap& MonitorPage::ThisMessageMap() {
   using Map = MessageMapFor<MonitorPage>;
-  static constexpr MessageEntry entries[] = {Map::OnDestroy<&MonitorPage::OnDestroy>()};
+  static constexpr MessageEntry entries[] = {
+      Map::OnDestroy<&MonitorPage::OnDestroy>(),
+      Map::OnMessage<&MonitorPage::OnRowsHandOver>(kRowsHandOverMessage),
+      Map::OnMessage<&MonitorPage::OnNotify>(WM_NOTIFY),
+  };
   static const MessageMap map{&CDialog::ThisMessageMap(), entries};
   return map;
 }
@@ -57,7 +63,36 @@ void MonitorPage::CloseLog() const {
 }
 
 void MonitorPage::OnDestroy() {
+  m_closing = true;
   if (m_pWorker) m_pWorker->Stop();
   CloseLog();
   Default();
+}
+
+LRESULT MonitorPage::OnRowsHandOver(WPARAM, LPARAM lParam) {
+  // A worker that sent its rows while the page was being destroyed keeps them.
+  if (m_closing || !m_list.m_hWnd) return 0;
+  m_content.Replace(*reinterpret_cast<ListRows*>(lParam));
+  return 1;
+}
+
+LRESULT MonitorPage::OnNotify(WPARAM, LPARAM lParam) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header->hwndFrom == m_list.m_hWnd) {
+    switch (header->code) {
+      case LVN_GETDISPINFOA:
+        m_content.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOA*>(lParam)->item);
+        return 0;
+      case LVN_GETDISPINFOW:
+        m_content.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(lParam)->item);
+        return 0;
+      case LVN_COLUMNCLICK:
+        m_content.SortBy(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+        return 0;
+      default:
+        break;
+    }
+  }
+  Default();
+  return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The frame the three pages share: a child dialog with one report list fed by a worker thread.
-// The page sets the list up, starts the worker in its initialisation and stops it, then closes
-// its log, when its window is destroyed.
+// The frame the three pages share: a child dialog with one owner-data report list fed by a worker
+// thread, which hands the page each cycle's rows in one step. The page sets the list up, starts
+// the worker in its initialisation and stops it, then closes its log, when its window is
+// destroyed.
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -11,11 +12,7 @@
 #include "framework/CImageList.h"
 #include "framework/CListCtrl.h"
 #include "framework/CWinThread.h"
-
-struct ColumnSpec {
-  const char* title;
-  int width;  // pixels
-};
+#include "monitors/ListContent.h"
 
 class DlgSetting;
 
@@ -47,6 +44,7 @@ class MonitorPage : public CDialog {
   const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
 
   const CListCtrl& List() const { return m_list; }
+  const ListContent& Content() const { return m_content; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -55,6 +53,8 @@ class MonitorPage : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   void OnDestroy();
+  LRESULT OnRowsHandOver(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
 
   std::unique_ptr<CWinThread> m_pWorker;
   CImageList m_pageImages;
@@ -67,4 +67,6 @@ class MonitorPage : public CDialog {
   void CloseLog() const;
 
   PageSpec m_spec;
+  ListContent m_content;
+  bool m_closing = false;  // the window is being destroyed: no hand-over is taken
 };

@@ -65,7 +65,7 @@ Enumeration<FileEntry> EnumerateOpenFiles() {
                                               MAX_PREFERRED_LENGTH, &entriesRead, &totalEntries,
                                               &resume);
   return Collect<FILE_INFO_3, FileEntry>(status, buffer, entriesRead, [](const FILE_INFO_3& r) {
-    return FileEntry{r.fi3_permissions, r.fi3_num_locks, Text(r.fi3_pathname), Text(r.fi3_username)};
+    return FileEntry{r.fi3_id, r.fi3_permissions, r.fi3_num_locks, Text(r.fi3_pathname), Text(r.fi3_username)};
   });
 }
 

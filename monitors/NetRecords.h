@@ -16,6 +16,7 @@ struct SessionEntry {
 };
 
 struct FileEntry {
+  std::uint32_t id = 0;  // the open's id, by which it is closed
   std::uint32_t permissions = 0;
   std::uint32_t numLocks = 0;
   std::u16string path;

@@ -122,55 +122,28 @@ TEST_F(SessionPage, PostsOneAlertWhenSessionsAppearAndOneClearWhenTheyGo) {
   EXPECT_EQ(m_host.m_received[1].lParam, 0);
 }
 
-// Destroys the page from the list's own procedure once the worker has inserted so many rows.
-// A worker that sends one list operation after another keeps the user-interface thread inside
-// its message retrieval (sent messages come before any other), so a test that looked at the
-// list between two retrievals would see the refresh only at some random later moment.
-struct StopAtRow {
-  WNDPROC previous = nullptr;
-  int threshold = 0;
-  int inserted = 0;
-  int rowsAtStop = 0;
-  CDialog* page = nullptr;
-  bool workerWaiting = false;
-  bool destroyed = false;
-};
-StopAtRow g_stopAtRow;
-
-LRESULT CALLBACK StopAtRowProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = ::CallWindowProcA(g_stopAtRow.previous, list, message, wParam, lParam);
-  if (message == LVM_INSERTITEMA && ++g_stopAtRow.inserted == g_stopAtRow.threshold) {
-    // The worker's insert is answered; the page goes once the worker waits on its next
-    // operation, which only the stop itself can carry out.
-    ::ReplyMessage(result);
-    g_stopAtRow.rowsAtStop = ItemCount(list);
-    g_stopAtRow.workerWaiting =
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 30000, QS_SENDMESSAGE) == WAIT_OBJECT_0;
-    const Watchdog watchdog("destroying the sessions page during a refresh", 60000);
-    g_stopAtRow.page->DestroyWindow();
-    g_stopAtRow.destroyed = true;
-  }
-  return result;
-}
-
-// The user-interface thread destroys the page while the worker sends it one row operation
-// after another: the stop must carry out the operation the worker waits on, and the worker
-// must see the stop and end before the page's window is gone.
-TEST_F(SessionPage, StopsInTheMiddleOfALargeRefreshWithoutDeadlock) {
+// The user-interface thread destroys the page while the worker waits in the hand-over of a
+// large cycle's rows: the stop must carry out the hand-over the worker waits on, the page must
+// leave those rows alone, and the worker must see the stop and end before the page's window is
+// gone.
+TEST_F(SessionPage, StopsWhileItsWorkerWaitsInTheHandOverWithoutDeadlock) {
   ASSERT_NO_FATAL_FAILURE(SetScenario("sessions\t5000\tHOST\tuser\t1\t10\t0\n"));
   ASSERT_TRUE(m_page.Create(IDD_SESSION, &m_host));
   const HANDLE worker = m_page.DuplicateWorkerHandle();
   ASSERT_NE(worker, nullptr);
-  g_stopAtRow = StopAtRow{};
-  g_stopAtRow.threshold = 50;
-  g_stopAtRow.page = &m_page;
-  g_stopAtRow.previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-      List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StopAtRowProc)));
 
-  ASSERT_TRUE(PumpUntil([&] { return g_stopAtRow.destroyed; }, 60000));
-  EXPECT_EQ(g_stopAtRow.rowsAtStop, 50);
-  EXPECT_TRUE(g_stopAtRow.workerWaiting) << "the worker sent nothing after its 50th row";
+  // Nothing is dispatched until the worker's rows wait to be taken.
+  const ULONGLONG deadline = ::GetTickCount64() + 30000;
+  while (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) == 0 && ::GetTickCount64() < deadline) {
+    ::Sleep(5);
+  }
+  ASSERT_NE(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)), 0) << "the worker sent nothing";
+  {
+    const Watchdog watchdog("destroying the sessions page during a hand-over", 60000);
+    m_page.DestroyWindow();
+  }
   EXPECT_EQ(m_page.m_hWnd, nullptr);
+  EXPECT_EQ(m_page.Content().Count(), 0u) << "the page took rows while it was being destroyed";
   EXPECT_EQ(::WaitForSingleObject(worker, 0), WAIT_OBJECT_0)
       << "the worker still runs after its page is gone, so list operations can follow";
   ::CloseHandle(worker);

@@ -1,0 +1,167 @@
+#include "monitors/ListContent.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "framework/CHeaderCtrl.h"
+#include "monitors/RowOrder.h"
+
+namespace {
+constexpr UINT kPlaceStates = LVIS_SELECTED | LVIS_FOCUSED;
+
+// Finds the shown index of each record: a few by a scan, many through a table.
+class ShownIndex {
+ public:
+  ShownIndex(const ListContent& content, std::size_t lookups) : m_content(content) {
+    if (lookups <= 4) return;
+    m_table.reserve(content.Count());
+    for (std::size_t i = 0; i < content.Count(); ++i) {
+      m_table.emplace(content.Shown(i).identity, static_cast<int>(i));
+    }
+  }
+  int Find(const RowIdentity& identity) const {
+    if (!m_table.empty()) {
+      const auto found = m_table.find(identity);
+      return found == m_table.end() ? -1 : found->second;
+    }
+    for (std::size_t i = 0; i < m_content.Count(); ++i) {
+      if (m_content.Shown(i).identity == identity) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+ private:
+  const ListContent& m_content;
+  std::unordered_map<RowIdentity, int, RowIdentityHash> m_table;
+};
+}  // namespace
+
+void ListContent::Replace(ListRows& rows) {
+  if (rows == m_rows) return;  // nothing changed: nothing to redraw
+  const Place place = CapturePlace();
+  m_rows.swap(rows);
+  Reorder();
+  m_list.SetItemCountEx(static_cast<int>(m_rows.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  RestorePlace(place, true);
+  m_list.Invalidate(false);
+}
+
+ListContent::Place ListContent::CapturePlace() const {
+  Place place;
+  const int count = static_cast<int>(m_rows.size());
+  if (count == 0) return place;
+  for (int i = m_list.GetNextItem(-1, LVNI_SELECTED); i >= 0 && i < count;
+       i = m_list.GetNextItem(i, LVNI_SELECTED)) {
+    place.selected.push_back(Shown(static_cast<std::size_t>(i)).identity);
+  }
+  const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
+  if (focused >= 0 && focused < count) place.focused = Shown(static_cast<std::size_t>(focused)).identity;
+  place.topIndex = m_list.GetTopIndex();
+  if (place.topIndex >= 0 && place.topIndex < count) {
+    place.top = Shown(static_cast<std::size_t>(place.topIndex)).identity;
+  }
+  return place;
+}
+
+void ListContent::RestorePlace(const Place& place, bool keepTop) const {
+  const ShownIndex index(*this, place.selected.size() + 2);
+  if (!place.selected.empty() || place.focused) m_list.SetItemState(-1, 0, kPlaceStates);
+  for (const RowIdentity& identity : place.selected) {
+    const int at = index.Find(identity);
+    if (at >= 0) m_list.SetItemState(at, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  const int focused = place.focused ? index.Find(*place.focused) : -1;
+  if (focused >= 0) {
+    m_list.SetItemState(focused, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_list.SetSelectionMark(focused);
+  }
+  if (m_rows.empty()) return;
+  int wantedTop = 0;
+  if (keepTop) {
+    // The record that was on top stays there; when it went, the view stays where it was.
+    const int top = place.top ? index.Find(*place.top) : -1;
+    wantedTop = top >= 0 ? top : place.topIndex;
+  } else if (focused >= 0) {
+    m_list.EnsureVisible(focused, false);
+    return;
+  }
+  const int currentTop = m_list.GetTopIndex();
+  if (wantedTop == currentTop) return;
+  RECT row{};
+  if (!m_list.GetItemRect(0, &row, LVIR_BOUNDS)) return;
+  m_list.Scroll(0, (wantedTop - currentTop) * (row.bottom - row.top));
+}
+
+void ListContent::Reorder() {
+  if (m_sortColumn < 0) {
+    m_order.clear();
+    return;
+  }
+  const auto column = static_cast<std::size_t>(m_sortColumn);
+  m_order = SortedOrder(m_rows, column, m_columns[column].kind, m_descending);
+}
+
+void ListContent::SortBy(int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= m_columns.size()) return;
+  const Place place = CapturePlace();
+  m_descending = column == m_sortColumn && !m_descending;
+  m_sortColumn = column;
+  Reorder();
+  ShowSortArrow();
+  RestorePlace(place, false);
+  m_list.Invalidate(false);
+}
+
+void ListContent::ShowSortArrow() const {
+  const CHeaderCtrl header(m_list.GetHeaderCtrl());
+  for (int i = 0, n = header.GetItemCount(); i < n; ++i) {
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    if (!header.GetItem(i, &item)) continue;
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == m_sortColumn) item.fmt |= m_descending ? HDF_SORTDOWN : HDF_SORTUP;
+    header.SetItem(i, &item);
+  }
+}
+
+std::vector<const ListRow*> ListContent::SelectedRows() const {
+  std::vector<const ListRow*> selected;
+  const int count = static_cast<int>(m_rows.size());
+  for (int i = m_list.GetNextItem(-1, LVNI_SELECTED); i >= 0 && i < count;
+       i = m_list.GetNextItem(i, LVNI_SELECTED)) {
+    selected.push_back(&Shown(static_cast<std::size_t>(i)));
+  }
+  return selected;
+}
+
+void ListContent::FillDisplayInfo(LVITEMA& item) const {
+  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size()) return;
+  const ListRow& row = Shown(static_cast<std::size_t>(item.iItem));
+  if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+    const std::size_t column = static_cast<std::size_t>(item.iSubItem);
+    const std::string empty;
+    const std::string& text = column < row.texts.size() ? row.texts[column] : empty;
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+    std::copy_n(text.data(), length, item.pszText);
+    item.pszText[length] = '\0';
+  }
+  // Every row shows the page icon, image 0.
+  if (item.mask & LVIF_IMAGE) item.iImage = 0;
+}
+
+void ListContent::FillDisplayInfo(LVITEMW& item) const {
+  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size()) return;
+  const ListRow& row = Shown(static_cast<std::size_t>(item.iItem));
+  if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+    const std::size_t column = static_cast<std::size_t>(item.iSubItem);
+    const std::string empty;
+    const std::string& text = column < row.texts.size() ? row.texts[column] : empty;
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+    // The 8-bit texts are Latin-1: each byte is the character of the same value.
+    for (std::size_t i = 0; i < length; ++i) {
+      item.pszText[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    }
+    item.pszText[length] = L'\0';
+  }
+  if (item.mask & LVIF_IMAGE) item.iImage = 0;
+}

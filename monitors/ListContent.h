@@ -1,0 +1,67 @@
+#pragma once
+// What a page's owner-data list shows: the rows of the last cycle, kept on the user-interface
+// thread and handed to the list view by index when it asks for them. A new cycle's rows replace
+// the old ones in one step; the selected rows, the focused row and the top visible row stay on
+// the same records, and the user's sort order holds.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "framework/CListCtrl.h"
+#include "monitors/ListRows.h"
+
+struct ColumnSpec {
+  const char* title;
+  int width;  // pixels
+  ColumnKind kind;
+};
+
+class ListContent {
+ public:
+  ListContent(const CListCtrl& list, std::span<const ColumnSpec> columns)
+      : m_list(list), m_columns(columns) {}
+
+  // Shows `rows` in place of the rows shown so far, which `rows` holds afterwards, so that they
+  // are released by the caller.
+  void Replace(ListRows& rows);
+
+  // The list view's request for the text or image of one cell.
+  void FillDisplayInfo(LVITEMA& item) const;
+  void FillDisplayInfo(LVITEMW& item) const;
+
+  // A click on a column's header: sorts by it, and the same column again reverses the order.
+  void SortBy(int column);
+  int SortColumn() const { return m_sortColumn; }
+  bool SortDescending() const { return m_descending; }
+
+  // The selected rows, top first.
+  std::vector<const ListRow*> SelectedRows() const;
+  std::size_t Count() const { return m_rows.size(); }
+  const ListRow& Shown(std::size_t index) const {
+    return m_rows[m_order.empty() ? index : m_order[index]];
+  }
+
+ private:
+  // The records under the user's selection, focus and the top of the view, by identity.
+  struct Place {
+    std::vector<RowIdentity> selected;
+    std::optional<RowIdentity> focused;
+    std::optional<RowIdentity> top;
+    int topIndex = 0;
+  };
+  Place CapturePlace() const;
+  void RestorePlace(const Place& place, bool keepTop) const;
+  void Reorder();
+  void ShowSortArrow() const;
+
+  const CListCtrl& m_list;
+  std::span<const ColumnSpec> m_columns;
+  ListRows m_rows;
+  std::vector<std::uint32_t> m_order;  // shown index to row index; empty: the rows' own order
+  int m_sortColumn = -1;
+  bool m_descending = false;
+};
