@@ -11,5 +11,6 @@ target_sources(tallowfen_core PRIVATE
   monitors/RowTexts.cpp
   monitors/RowOrder.cpp
   settings/SettingsRules.cpp
+  settings/StartupTaskDefinition.cpp
   ui/ButtonLayout.cpp
 )

@@ -4,11 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench
+cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench tallowfen-collector
 build/native/bin/tracker_bench
-cmake --preset windows >/dev/null && cmake --build --preset windows --target list_refresh_bench
+/usr/bin/python3 samba/bench/collector_cost.py build/native/bin/tallowfen-collector 30
+cmake --preset windows >/dev/null && cmake --build --preset windows --target list_refresh_bench samba_adapter_bench
 export TALLOWFEN_FORCE_XVFB=1
 source scripts/wine-env.sh build/windows
 trap tallowfen_wine_stop EXIT
 tallowfen_wine_start
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netapi32=n" wine build/windows/bench/list_refresh_bench.exe </dev/null
+wine build/windows/samba/samba_adapter_bench.exe </dev/null

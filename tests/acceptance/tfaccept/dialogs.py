@@ -8,7 +8,8 @@ from . import check
 from .logs import SESSION_LOG, SHARED_FILE_LOG, earlier_block
 from .probe import (MAIN_WINDOW, SC_KEYMENU, VK_END, VK_RETURN, WM_CLOSE, WM_COMMAND,
                     WM_KEYDOWN, WM_SYSCOMMAND, WS_DISABLED)
-from .steps import banner_written, end_with_exit, expect_quiet_block, pages
+from .steps import (banner_written, end_with_exit, expect_quiet_block, expect_registration,
+                    pages)
 from .wine import RUN_KEY, SETTINGS_KEY
 
 SETTINGS_TITLE = "Tallowfen Setting"
@@ -133,7 +134,8 @@ def close_editors(fx):
 
 def settings_dialog(fx):
     """Setting: the boxes show the store; Cancel writes nothing; Save writes all six and
-    registers or unregisters; View Log explains a missing log and leaves the dialog open."""
+    registers or removes the start at log-on; View Log explains a missing log and leaves the
+    dialog open."""
     logs_off = {"EnableSessionLog": 0, "EnableSharedFileLog": 0}
     fx.fresh_state(settings=logs_off)
     proc = fx.start()
@@ -141,9 +143,7 @@ def settings_dialog(fx):
     check.wait_until("the three pages", lambda: (len(found := pages(fx)) == 3, found), 15)
     check.equal("logs with both logs off", (None, None),
                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)))
-    run_value = ("REG_SZ", '"' + fx.wine.windows_path(fx.exe) + '"')
-    check.equal("run-at-startup value after start (RunStartup defaults to on)", run_value,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after start (RunStartup defaults to on)", registered=True)
 
     check.equal("boxes with both logs stored off", checks_for({**DEFAULTS, **logs_off}),
                 open_settings(fx, "logs off"))
@@ -166,19 +166,19 @@ def settings_dialog(fx):
     close_settings(fx, IDCANCEL, "Cancel")
     check.equal(f"{SETTINGS_KEY} after changing every box and Cancel", None,
                 fx.wine.reg_values(SETTINGS_KEY))
-    check.equal("run-at-startup value after Cancel", run_value,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after Cancel", registered=True)
 
     saved = {"RunStartup": 0, "MinTrayOnStart": 1, "PlaySound": 0, "ClearLog": 1,
              "EnableSessionLog": 0, "EnableSharedFileLog": 1}
     check.equal("boxes after Cancel (the store is unchanged)", checks_for(DEFAULTS),
                 open_settings(fx, "after Cancel"))
     set_boxes(fx, checks_for(saved))
+    # An earlier version's registration goes with the option too.
+    fx.wine.reg_set_string(RUN_KEY, "Tallowfen", '"C:\\old\\Tallowfen.exe"')
     close_settings(fx, IDOK, "Save")
     check.equal(f"{SETTINGS_KEY} after Save", stored_dwords(saved),
                 fx.wine.reg_values(SETTINGS_KEY))
-    check.equal("run-at-startup value after Save with its box cleared", None,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after Save with its box cleared", registered=False)
 
     # The store changed behind the program's back; every box differs from the record in memory.
     # Save then writes what the boxes show, as 0 or 1, and registers again.
@@ -193,8 +193,7 @@ def settings_dialog(fx):
     close_settings(fx, IDOK, "Save")
     check.equal(f"{SETTINGS_KEY} after Save", stored_dwords(shown),
                 fx.wine.reg_values(SETTINGS_KEY))
-    check.equal("run-at-startup value after Save with its box checked", run_value,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after Save with its box checked", registered=True)
 
     end_with_exit(fx, proc, "button")
     check.equal("logs at the end (both were off for this run)",

@@ -69,9 +69,11 @@ class Fixture:
             return None
 
     def fresh_state(self, settings=None, logs=None, run_value=None):
-        """No settings key, no run-at-startup value, no logs; then what the case asks for:
-        settings {name: dword}, logs {file name: bytes}, run_value text."""
+        """No settings key, no start-at-log-on task, no run-at-startup value (an earlier
+        version's registration), no logs; then what the case asks for: settings {name: dword},
+        logs {file name: bytes}, run_value text."""
         self.wine.reg_delete_key(SETTINGS_KEY)
+        self.wine.delete_startup_task()
         self.wine.reg_delete_value(RUN_KEY, "Tallowfen")
         for name in (SESSION_LOG, SHARED_FILE_LOG):
             try:
