@@ -250,6 +250,25 @@ TEST_F(SettingsStore, AnOldRunValueThatCannotBeRemovedIsReported) {
   EXPECT_TRUE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue));
 }
 
+// The scheduler keeps its root folder's tasks and folders side by side under one name each: a
+// folder named as the task stands in the way of its registration.
+TEST_F(SettingsStore, ATaskThatCannotBeRegisteredIsReportedAndTheOldRunValueStays) {
+  SetRawValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue, REG_SZ, kOldRunValue,
+              sizeof(kOldRunValue));
+  char system[MAX_PATH] = {};
+  ::GetSystemDirectoryA(system, MAX_PATH);
+  const std::string inTheWay = std::string(system) + "\\tasks\\Tallowfen";
+  ASSERT_TRUE(::CreateDirectoryA(inTheWay.c_str(), nullptr)) << inTheWay;
+  DlgSetting settings;
+  const std::vector<SaveFailure> failures = settings.ApplyRunStartup(true);
+  ::RemoveDirectoryA(inTheWay.c_str());
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].what, "Start at log-on (scheduled task \"Tallowfen\")");
+  EXPECT_TRUE(FAILED(failures[0].error));
+  EXPECT_TRUE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue))
+      << "the old registration went although no new one was made";
+}
+
 // The dialog run modally; a thread timer, which fires inside every modal loop of the thread
 // (the dialog's and its message box's), plays the user.
 struct SaveRun {

@@ -1,6 +1,7 @@
 """The settings dialog and the About box, driven through the main window."""
 
 import os
+import re
 import shutil
 import time
 
@@ -26,6 +27,12 @@ ID_TRAY_ABOUT = 102
 # Option, its check box, in the order the program writes them.
 BOXES = [("RunStartup", 1004), ("MinTrayOnStart", 1009), ("PlaySound", 1008),
          ("ClearLog", 1007), ("EnableSessionLog", 1005), ("EnableSharedFileLog", 1006)]
+LABELS = {"RunStartup": "Run this application at system startup",
+          "MinTrayOnStart": "Minimize to tray on startup.",
+          "PlaySound": "Play alert music when remote session is started",
+          "ClearLog": "Clear logs at start of the application.",
+          "EnableSessionLog": "Enable session logging",
+          "EnableSharedFileLog": "Enable shared file access logging"}
 DEFAULTS = {"RunStartup": 1, "MinTrayOnStart": 0, "PlaySound": 1, "ClearLog": 0,
             "EnableSessionLog": 1, "EnableSharedFileLog": 1}
 MISSING_LOG_TEXT = {
@@ -199,6 +206,51 @@ def settings_dialog(fx):
     check.equal("logs at the end (both were off for this run)",
                 (earlier_block(SESSION_LOG), None),
                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)))
+
+
+def settings_save_failure(fx):
+    """A Save the registry refuses: one box names every option that was not stored with the
+    system's reason, the dialog stays open and nothing is stored; with the right back, the same
+    Save stores and closes."""
+    subkey = SETTINGS_KEY.split("\\", 1)[1]
+    wanted = {**DEFAULTS, "PlaySound": 0}
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    fx.key_access("read-only", subkey)
+    try:
+        open_settings(fx, "a store that may not be written")
+        set_boxes(fx, checks_for(wanted))
+        fx.probe.click(SETTINGS_TITLE, IDOK)
+        box = fx.probe.messagebox("Tallowfen", 10000)
+        check.true("a message box with caption \"Tallowfen\" after Save", box is not None,
+                   fx.probe.last_error)
+        text = box.get("text", "")
+        check.true("the box says that settings were not saved",
+                   text.startswith("These settings could not be saved:\r\n"), text)
+        for name, _ in BOXES:
+            line = (re.escape(f'"{LABELS[name]}" ({SETTINGS_KEY.replace("HKCU", "HKEY_CURRENT_USER")}'
+                              f'\\{name}):\r\n    ') + r"\S[^\r]* \(0x80070005\)\r\n")
+            check.true(f"the box names {name} with the system's reason for error 5",
+                       re.search(line, text) is not None, text)
+        check.true("the start at log-on was saved, so the box does not name it",
+                   "scheduled task" not in text, text)
+        check.equal("the box's buttons (id, text)", [(IDOK, "OK")], box["buttons"])
+        check.true("the box shows an icon", box.get("icon", 0) != 0, box)
+        windows = fx.probe.top(SETTINGS_TITLE)
+        check.true("the settings dialog stays open after the box", any(w[2] for w in windows),
+                   windows)
+        check.true("the main window stays disabled under the dialog", main_disabled(fx))
+        check.equal("the boxes keep what the user set", checks_for(wanted),
+                    fx.probe.checks(SETTINGS_TITLE))
+        check.equal(f"{SETTINGS_KEY} after the refused Save", {},
+                    fx.wine.reg_values(SETTINGS_KEY))
+    finally:
+        fx.key_access("writable", subkey)
+    close_settings(fx, IDOK, "Save with the right back")
+    check.equal(f"{SETTINGS_KEY} after Save", stored_dwords(wanted),
+                fx.wine.reg_values(SETTINGS_KEY))
+    end_with_exit(fx, proc, "button")
 
 
 # Where a foreign "notepad.exe" lies, the log its button opens, and that button. The search

@@ -88,6 +88,13 @@ class Fixture:
         if run_value is not None:
             self.wine.reg_set_string(RUN_KEY, "Tallowfen", run_value)
 
+    def key_access(self, mode, subkey):
+        """mode "read-only" or "writable" for HKCU\\<subkey>, through key_access.exe."""
+        helper = os.path.join(self.build, "bin", "key_access.exe")
+        code, _, err = self.wine.run([helper, mode, subkey])
+        if code != 0:
+            raise CaseFailure(f"key_access {mode} {subkey} failed ({code}): {err.strip()}")
+
     # --- program runs -------------------------------------------------------------------------
 
     def start(self, exe=None, cwd=None):
