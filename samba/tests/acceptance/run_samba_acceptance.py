@@ -65,6 +65,8 @@ class SambaSide:
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             raise CaseFailure(f"the private smbd did not start: {done.stderr.strip()}")
+        with open(os.path.join(folder, "share-root"), encoding="utf-8") as f:
+            self.share_root = f.read().strip()
 
     def start_collector(self):
         self.collector = subprocess.Popen(
@@ -116,7 +118,7 @@ def lasting_rows(fx):
 def run_case(fx, samba):
     from smbclients import Client
 
-    share = os.path.join(samba.folder, "share")
+    share = samba.share_root
     report = windows_path(os.path.join(share, "demo", "report.txt"))
     plan = windows_path(os.path.join(share, "demo", "plan.txt"))
 
