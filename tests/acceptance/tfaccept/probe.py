@@ -3,9 +3,11 @@
 import os
 from dataclasses import dataclass, field
 
+from resource_ids import TALLOWFEN_CAPTION
+
 from .check import CaseFailure
 
-MAIN_WINDOW = "prefix:Tallowfen v1.1 - "
+MAIN_WINDOW = TALLOWFEN_CAPTION
 VK_RETURN = 0x0D
 VK_ESCAPE = 0x1B
 VK_END = 0x23
@@ -159,6 +161,13 @@ class Probe:
 
     def post(self, selector, message, wparam=0, lparam=0):
         self.need("post", selector, message, wparam, lparam)
+
+    def tray_delete(self, selector, icon_id):
+        """The notification area forgets the window's icon (as a restarted shell has)."""
+        self.need("tray-delete", selector, icon_id)
+
+    def post_registered(self, selector, name):
+        self.need("post-registered", selector, name)
 
     def checks(self, selector):
         """{control id: BM_GETCHECK state} of the check boxes (and radio buttons) of a window."""

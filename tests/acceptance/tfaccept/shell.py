@@ -1,5 +1,7 @@
 """The main window's shell: the session alert, the tray window with hiding, the image buttons."""
 
+from resource_ids import ID_TRAY_EXIT, ID_TRAY_SHOW
+
 from . import check
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block
 from .probe import MAIN_WINDOW, SC_MINIMIZE, WM_COMMAND, WS_MINIMIZE, WS_TABSTOP
@@ -9,8 +11,6 @@ from .steps import (IDC_SESSION_LIST, banner_written, end_with_exit, expect_log,
 TRAY_CLASS = "class:TallowfenTray"
 WM_TRAY_NOTIFY = 0x40F
 WM_LBUTTONDBLCLK = 0x203
-ID_TRAY_SHOW = 101
-ID_TRAY_EXIT = 103
 BS_OWNERDRAW = 0xB
 # Without a taskbar, Wine shows the notification area as a window of its own, one child window
 # per icon: the icons themselves can be counted and photographed there.
@@ -208,6 +208,41 @@ def tray(fx):
     wait_visibility(fx, True, "the main window after the tray menu's Show (MinTrayOnStart=1)")
     wait_tray_icons(fx, 0, "after the tray menu's Show (MinTrayOnStart=1)")
     end_with_exit(fx, proc, "close")
+    expect_quiet_block(fx, SESSION_LOG)
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+def taskbar_created(fx):
+    """A re-created taskbar has lost every icon; the shell's "TaskbarCreated" message puts the
+    program's icon back while the window is hidden, and adds none while it is shown."""
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    pid = main_window(fx)[1]
+    tray_hwnd = expect_one_tray_window(fx, pid, "at start")
+    tray = "hwnd:" + tray_hwnd
+    banner_written(fx, SESSION_LOG)
+
+    fx.probe.post_registered(tray, "TaskbarCreated")
+    check.holds("tray icons after TaskbarCreated while the window is visible",
+                lambda: ((icons := tray_icons(fx)) == [], icons), 1.5)
+
+    minimise(fx, "before the taskbar is re-created")
+    wait_tray_icons(fx, 1, "while hidden")
+    fx.probe.tray_delete(tray, 1)
+    wait_tray_icons(fx, 0, "once the notification area forgot the icon")
+    fx.probe.post_registered(tray, "TaskbarCreated")
+    wait_tray_icons(fx, 1, "after TaskbarCreated while hidden")
+    wait_tray_tint(fx, "blue", "after TaskbarCreated (no alert)")
+
+    # The icon that came back is the program's: its double-click shows the window again.
+    fx.probe.post(tray, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK)
+    wait_visibility(fx, True, "the main window after a double-click on the icon put back")
+    wait_tray_icons(fx, 0, "after the double-click")
+    fx.probe.post_registered(tray, "TaskbarCreated")
+    check.holds("tray icons after TaskbarCreated once the window is shown again",
+                lambda: ((icons := tray_icons(fx)) == [], icons), 1.5)
+    end_with_exit(fx, proc, "button")
     expect_quiet_block(fx, SESSION_LOG)
     expect_quiet_block(fx, SHARED_FILE_LOG)
 
