@@ -4,6 +4,7 @@ import re
 import time
 
 from . import check
+from .catalogue import catalogue
 from .dialogs import (about, enter_key, settings_dialog, settings_save_failure,
                       view_log_editor)
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block, earlier_block, seconds
@@ -278,4 +279,5 @@ def files_and_shares(fx):
 CASES = {f.__name__: f for f in (start, second_instance, session, faulty_session_time,
                                  clear_log, run_startup_off, files_and_shares, settings_dialog,
                                  settings_save_failure, view_log_editor, about, enter_key,
-                                 alert, tray, taskbar_created, hidden_window_dialogs, buttons)}
+                                 alert, tray, taskbar_created, hidden_window_dialogs, buttons,
+                                 catalogue)}

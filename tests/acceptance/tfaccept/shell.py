@@ -1,20 +1,18 @@
 """The main window's shell: the session alert, the tray window with hiding, the image buttons."""
 
+from resource_ids import ID_TRAY_ABOUT, ID_TRAY_EXIT, ID_TRAY_SHOW, IDC_SETTING
+
 from . import check
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block
-from .wine import SETTINGS_KEY
+from .dialogs import ABOUT_TITLE, SETTINGS_TITLE, expect_about_box, main_disabled, wait_shown
 from .probe import MAIN_WINDOW, SC_MINIMIZE, WM_COMMAND, WS_MINIMIZE, WS_TABSTOP
-from .dialogs import (ABOUT_TITLE, IDC_SETTING, SETTINGS_TITLE, expect_about_box,
-                      expect_main_enabled, main_disabled, wait_shown)
 from .steps import (IDC_SESSION_LIST, banner_written, end_with_exit, expect_log,
                     expect_quiet_block, log_ending_with, pages, rows_of)
+from .wine import SETTINGS_KEY
 
 TRAY_CLASS = "class:TallowfenTray"
 WM_TRAY_NOTIFY = 0x40F
 WM_LBUTTONDBLCLK = 0x203
-ID_TRAY_SHOW = 101
-ID_TRAY_ABOUT = 102
-ID_TRAY_EXIT = 103
 BS_OWNERDRAW = 0xB
 # Without a taskbar, Wine shows the notification area as a window of its own, one child window
 # per icon: the icons themselves can be counted and photographed there.
