@@ -18,11 +18,10 @@ TabManager::TabManager() {
 TabManager::~TabManager() = default;
 
 const MessageMap& TabManager::ThisMessageMap() {
-  using Map = MessageMapFor<TabManager>;
+  using Map = MessageMapFor<TabManager, CTabCtrl>;
   static constexpr MessageEntry entries[] = {
       Map::OnNotifyReflect<&TabManager::OnSelchange>(TCN_SELCHANGE)};
-  static const MessageMap map{&CTabCtrl::ThisMessageMap(), entries};
-  return map;
+  return Map::Chain(entries);
 }
 
 CDialog* TabManager::Page(int index) const {

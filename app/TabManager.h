@@ -22,7 +22,6 @@ class TabManager : public CTabCtrl {
   void ShowCurrentPage();
 
   CDialog* Page(int index) const;
-  int PageCount() const { return m_nPageCount; }
 
  private:
   void OnSelchange(NMHDR* notification, LRESULT* result);

@@ -24,11 +24,11 @@ CTallowfenDlg::CTallowfenDlg(CWnd* parent)
 CTallowfenDlg::~CTallowfenDlg() = default;
 
 const MessageMap& CTallowfenDlg::ThisMessageMap() {
-  using Map = MessageMapFor<CTallowfenDlg>;
+  using Map = MessageMapFor<CTallowfenDlg, CDialog>;
   static constexpr MessageEntry entries[] = {
       Map::OnSysCommand<&CTallowfenDlg::OnSysCommand>(),
       Map::OnSize<&CTallowfenDlg::OnSize>(),
-      Map::OnPaint<&CTallowfenDlg::OnPaint>(),
+      Map::OnMessage<&CTallowfenDlg::OnPaint>(WM_PAINT),
       Map::OnQueryDragIcon<&CTallowfenDlg::OnQueryDragIcon>(),
       Map::OnCommand<&CTallowfenDlg::OnSetting>(IDC_SETTING),
       Map::OnCommand<&CTallowfenDlg::OnAbout>(IDC_ABOUT),
@@ -39,8 +39,7 @@ const MessageMap& CTallowfenDlg::ThisMessageMap() {
       Map::OnMessage<&CTallowfenDlg::OnSessionClear>(WM_SESSION_CLEAR),
       Map::OnTimer<&CTallowfenDlg::OnTimer>(),
   };
-  static const MessageMap map{&CDialog::ThisMessageMap(), entries};
-  return map;
+  return Map::Chain(entries);
 }
 
 void CTallowfenDlg::DoDataExchange(CDataExchange* exchange) {

@@ -5,10 +5,8 @@
 // binds controls to their objects, which happens on the first exchange.
 class CDataExchange {
  public:
-  CDataExchange(CWnd* dialog, bool saveAndValidate)
-      : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+  explicit CDataExchange(CWnd* dialog) : m_pDlgWnd(dialog) {}
   CWnd* m_pDlgWnd;
-  bool m_bSaveAndValidate;
 };
 
 // Binds the dialog's control with this id to its object, unless the object is bound already.

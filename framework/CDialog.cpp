@@ -6,8 +6,7 @@
 #include "framework/CWinApp.h"
 
 const MessageMap& CDialog::ThisMessageMap() {
-  static const MessageMap map{&CWnd::ThisMessageMap(), {}};
-  return map;
+  return MessageMapFor<CDialog, CWnd>::Chain({});
 }
 
 INT_PTR CDialog::DoModal() {
@@ -147,8 +146,8 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
-bool CDialog::UpdateData(bool saveAndValidate) {
-  CDataExchange exchange(this, saveAndValidate);
+bool CDialog::UpdateData(bool) {
+  CDataExchange exchange(this);
   DoDataExchange(&exchange);
   return true;
 }

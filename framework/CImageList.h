@@ -11,8 +11,7 @@ class CImageList : public CObject {
     m_images.Reset(::ImageList_Create(cx, cy, flags, initial, grow));
     return static_cast<bool>(m_images);
   }
-  int Add(HICON icon) const { return ::ImageList_AddIcon(m_images.Get(), icon); }
-  int GetImageCount() const { return ::ImageList_GetImageCount(m_images.Get()); }
+  int Add(HICON icon) { return ::ImageList_AddIcon(m_images.Get(), icon); }
   HIMAGELIST GetSafeHandle() const { return m_images.Get(); }
 
  private:

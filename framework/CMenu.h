@@ -9,13 +9,12 @@ class CMenu : public CObject {
     m_menu.Reset(::CreatePopupMenu());
     return static_cast<bool>(m_menu);
   }
-  bool AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr) const {
+  bool AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
     return ::AppendMenuA(m_menu.Get(), flags, id, text) != FALSE;
   }
   bool TrackPopupMenu(UINT flags, int x, int y, HWND owner) const {
     return ::TrackPopupMenu(m_menu.Get(), flags, x, y, 0, owner, nullptr) != FALSE;
   }
-  HMENU GetSafeHmenu() const { return m_menu.Get(); }
 
  private:
   MenuHandle m_menu;

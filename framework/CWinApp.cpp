@@ -2,33 +2,20 @@
 
 #include <commctrl.h>
 
-#include <string>
-
 namespace {
 CWinApp* g_application = nullptr;
-
-// Without a given name the application is named after its executable file.
-std::string NameFromModule() {
-  char path[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string name(path);
-  if (const auto slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-  return name;
-}
 }  // namespace
 
-CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) { g_application = this; }
+CWinApp::CWinApp() { g_application = this; }
 
 CWinApp::~CWinApp() {
   if (g_application == this) g_application = nullptr;
 }
 
 const MessageMap& CWinApp::ThisMessageMap() {
-  using Map = MessageMapFor<CWinApp>;
+  using Map = MessageMapFor<CWinApp, CCmdTarget>;
   static constexpr MessageEntry entries[] = {Map::OnCommand<&CWinApp::OnHelp>(0xE146)};
-  static const MessageMap map{&CCmdTarget::ThisMessageMap(), entries};
-  return map;
+  return Map::Chain(entries);
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
@@ -64,8 +51,6 @@ int AfxWinMain(HINSTANCE instance, int) {
   CWinApp* application = AfxGetApp();
   if (!application) return 1;
   application->m_hInstance = instance;
-  application->m_appName = application->m_pszAppName ? application->m_pszAppName : NameFromModule();
-  application->m_pszAppName = application->m_appName.c_str();
   if (!application->InitInstance()) return application->ExitInstance();
   return application->Run();
 }

@@ -3,15 +3,13 @@
 // calls InitInstance and, when that asks for it, runs a message loop.
 #include <windows.h>
 
-#include <string>
-
 #include "framework/CWinThread.h"
 
 class CWnd;
 
 class CWinApp : public CWinThread {
  public:
-  explicit CWinApp(const char* appName = nullptr);
+  CWinApp();
   ~CWinApp() override;
 
   static const MessageMap& ThisMessageMap();
@@ -22,13 +20,8 @@ class CWinApp : public CWinThread {
   virtual int ExitInstance();
   void OnHelp();
 
-  const char* m_pszAppName = nullptr;  // points into m_appName once WinMain has run
   HINSTANCE m_hInstance = nullptr;
   CWnd* m_pMainWnd = nullptr;
-
- private:
-  friend int AfxWinMain(HINSTANCE, int);
-  std::string m_appName;
 };
 
 CWinApp* AfxGetApp();

@@ -19,16 +19,13 @@ CWinThread::~CWinThread() {
 
 bool CWinThread::CreateThread(DWORD createFlags, UINT stackSize, LPSECURITY_ATTRIBUTES security,
                               int priority) {
-  unsigned threadId = 0;
   // Started suspended so that the priority is set before the worker runs.
   const uintptr_t thread = ::_beginthreadex(security, stackSize, &CWinThread::ThreadEntry, this,
-                                            CREATE_SUSPENDED, &threadId);
+                                            CREATE_SUSPENDED, nullptr);
   if (!thread) return false;
   m_thread.Reset(reinterpret_cast<HANDLE>(thread));
-  m_hThread = m_thread.Get();
-  m_nThreadID = threadId;
-  ::SetThreadPriority(m_hThread, priority);
-  if (!(createFlags & CREATE_SUSPENDED)) ::ResumeThread(m_hThread);
+  ::SetThreadPriority(m_thread.Get(), priority);
+  if (!(createFlags & CREATE_SUSPENDED)) ::ResumeThread(m_thread.Get());
   return true;
 }
 
@@ -61,7 +58,6 @@ void CWinThread::Stop() {
     ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
   m_thread.Reset();
-  m_hThread = nullptr;
 }
 
 std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC procedure, LPVOID parameter, int priority,

@@ -29,8 +29,9 @@ class CWinThread : public CCmdTarget {
   // so a worker blocked in a list operation finishes it and sees the stop.
   void Stop();
 
-  HANDLE m_hThread = nullptr;
-  DWORD m_nThreadID = 0;
+  // The running thread, owned by this object (null before the start and after the stop); for
+  // waiting on it, never for closing.
+  HANDLE GetThreadHandle() const { return m_thread.Get(); }
 
  private:
   static unsigned __stdcall ThreadEntry(void* self);

@@ -72,14 +72,8 @@ bool CWnd::DestroyWindow() {
   return m_hWnd && ::DestroyWindow(m_hWnd) != FALSE;
 }
 
-void CWnd::ScreenToClient(RECT* rect) const {
-  POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-  ::ScreenToClient(m_hWnd, &corners[0]);
-  ::ScreenToClient(m_hWnd, &corners[1]);
-  *rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 std::string CWnd::GetWindowText() const {
+  assert(::IsWindow(m_hWnd));
   const int length = ::GetWindowTextLengthA(m_hWnd);
   std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
   const int copied = ::GetWindowTextA(m_hWnd, buffer.data(), length + 1);

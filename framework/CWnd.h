@@ -4,6 +4,7 @@
 // thread), filled while the object is bound.
 #include <windows.h>
 
+#include <cassert>
 #include <string>
 
 #include "framework/CCmdTarget.h"
@@ -15,7 +16,6 @@ class CWnd : public CCmdTarget {
 
   HWND m_hWnd = nullptr;
 
-  HWND GetSafeHwnd() const { return m_hWnd; }
   // The object bound to the window, looked up on the window's own thread; null for a window
   // that no object of this thread is bound to.
   static CWnd* FromHandlePermanent(HWND hWnd);
@@ -31,33 +31,63 @@ class CWnd : public CCmdTarget {
                 int width, int height, HWND parent, HMENU menu);
   bool DestroyWindow();
 
+  // Sending and posting are const: a message is the window's business, whatever it does.
+  // Posting checks no handle: a worker may post to a window that has just been destroyed.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    assert(::IsWindow(m_hWnd));
     return ::SendMessageA(m_hWnd, message, wParam, lParam);
   }
   bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return ::PostMessageA(m_hWnd, message, wParam, lParam) != FALSE;
   }
 
-  HWND GetParentHwnd() const { return ::GetParent(m_hWnd); }
-  CWnd* GetParent() const { return FromHandlePermanent(::GetParent(m_hWnd)); }
-  HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
-  bool ShowWindow(int command) const { return ::ShowWindow(m_hWnd, command) != FALSE; }
-  bool SetWindowPos(HWND insertAfter, int x, int y, int width, int height, UINT flags) const {
+  HWND GetParentHwnd() const {
+    assert(::IsWindow(m_hWnd));
+    return ::GetParent(m_hWnd);
+  }
+  CWnd* GetParent() const { return FromHandlePermanent(GetParentHwnd()); }
+  HWND GetDlgItem(int id) const {
+    assert(::IsWindow(m_hWnd));
+    return ::GetDlgItem(m_hWnd, id);
+  }
+  bool ShowWindow(int command) {
+    assert(::IsWindow(m_hWnd));
+    return ::ShowWindow(m_hWnd, command) != FALSE;
+  }
+  bool SetWindowPos(HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    assert(::IsWindow(m_hWnd));
     return ::SetWindowPos(m_hWnd, insertAfter, x, y, width, height, flags) != FALSE;
   }
-  void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
-  void GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
-  void ScreenToClient(RECT* rect) const;
-  bool IsIconic() const { return ::IsIconic(m_hWnd) != FALSE; }
-  bool IsWindowVisible() const { return ::IsWindowVisible(m_hWnd) != FALSE; }
-  HICON SetIcon(HICON icon, bool big) const {
+  void GetClientRect(RECT* rect) const {
+    assert(::IsWindow(m_hWnd));
+    ::GetClientRect(m_hWnd, rect);
+  }
+  void GetWindowRect(RECT* rect) const {
+    assert(::IsWindow(m_hWnd));
+    ::GetWindowRect(m_hWnd, rect);
+  }
+  bool IsIconic() const {
+    assert(::IsWindow(m_hWnd));
+    return ::IsIconic(m_hWnd) != FALSE;
+  }
+  HICON SetIcon(HICON icon, bool big) {
     return reinterpret_cast<HICON>(
         SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
   }
-  UINT_PTR SetTimer(UINT_PTR id, UINT elapse) const { return ::SetTimer(m_hWnd, id, elapse, nullptr); }
-  bool KillTimer(UINT_PTR id) const { return ::KillTimer(m_hWnd, id) != FALSE; }
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse) {
+    assert(::IsWindow(m_hWnd));
+    return ::SetTimer(m_hWnd, id, elapse, nullptr);
+  }
+  bool KillTimer(UINT_PTR id) {
+    assert(::IsWindow(m_hWnd));
+    return ::KillTimer(m_hWnd, id) != FALSE;
+  }
   std::string GetWindowText() const;
-  void Invalidate(bool erase = true) const { ::InvalidateRect(m_hWnd, nullptr, erase ? TRUE : FALSE); }
+  // Asks for a repaint; what the control shows stays as it is, so this is const.
+  void Invalidate(bool erase = true) const {
+    assert(::IsWindow(m_hWnd));
+    ::InvalidateRect(m_hWnd, nullptr, erase ? TRUE : FALSE);
+  }
 
   // Called by a handler that wants the system's default processing of the message it handles;
   // that processing runs when the handler returns.

@@ -3,14 +3,13 @@
 // by a template that takes the handler as a member-function pointer of a fixed signature, so a
 // handler with the wrong signature does not compile where its entry is written.
 //
-//   const MessageMap& DlgSession::ThisMessageMap() {
-//     using Map = MessageMapFor<DlgSession>;
-//     static constexpr MessageEntry entries[] = { Map::OnDestroy<&DlgSession::OnDestroy>() };
-//     static const MessageMap map{&CDialog::ThisMessageMap(), entries};
-//     return map;
+//   const MessageMap& MonitorPage::ThisMessageMap() {
+//     using Map = MessageMapFor<MonitorPage, CDialog>;
+//     static constexpr MessageEntry entries[] = {
+//         Map::OnMessage<&MonitorPage::OnDestroy>(WM_DESTROY)};
+//     return Map::Chain(entries);
 //   }
 #include <windows.h>
-#include <commctrl.h>
 
 #include <span>
 
@@ -34,12 +33,29 @@ struct MessageMap {
   std::span<const MessageEntry> entries;
 };
 
-template <class T>
+// The entries of class T, whose base class is Base.
+template <class T, class Base>
 struct MessageMapFor {
+  // T's map: its entries, searched before the chain of Base. Called from T::ThisMessageMap only,
+  // which gives the same entries on every call.
+  static const MessageMap& Chain(std::span<const MessageEntry> entries) {
+    static const MessageMap map{&Base::ThisMessageMap(), entries};
+    return map;
+  }
+
   template <LRESULT (T::*Handler)(WPARAM, LPARAM)>
   static constexpr MessageEntry OnMessage(UINT message) {
     return {MessageKind::Message, message, [](CCmdTarget& t, WPARAM w, LPARAM l) -> LRESULT {
               return (static_cast<T&>(t).*Handler)(w, l);
+            }};
+  }
+
+  // A message whose parameters the handler does not need and whose result is 0.
+  template <void (T::*Handler)()>
+  static constexpr MessageEntry OnMessage(UINT message) {
+    return {MessageKind::Message, message, [](CCmdTarget& t, WPARAM, LPARAM) -> LRESULT {
+              (static_cast<T&>(t).*Handler)();
+              return 0;
             }};
   }
 
@@ -57,22 +73,6 @@ struct MessageMapFor {
               LRESULT result = 0;
               (static_cast<T&>(t).*Handler)(reinterpret_cast<NMHDR*>(l), &result);
               return result;
-            }};
-  }
-
-  template <void (T::*Handler)()>
-  static constexpr MessageEntry OnDestroy() {
-    return {MessageKind::Message, WM_DESTROY, [](CCmdTarget& t, WPARAM, LPARAM) -> LRESULT {
-              (static_cast<T&>(t).*Handler)();
-              return 0;
-            }};
-  }
-
-  template <void (T::*Handler)()>
-  static constexpr MessageEntry OnPaint() {
-    return {MessageKind::Message, WM_PAINT, [](CCmdTarget& t, WPARAM, LPARAM) -> LRESULT {
-              (static_cast<T&>(t).*Handler)();
-              return 0;
             }};
   }
 

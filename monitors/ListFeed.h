@@ -21,7 +21,6 @@ class ListFeed {
   // The pause between cycles; false when the worker is to stop.
   bool Pause(DWORD milliseconds) const { return m_thread.Pause(milliseconds); }
   // The main window: the parent of the list's parent, the page.
-  HWND MainWindow() const { return m_mainWindow; }
 
   // Each returns false, having done nothing, once a stop was asked for. After a hand-over `rows`
   // holds the rows the list showed before.

@@ -18,14 +18,13 @@ MonitorPage::~MonitorPage() {
 }
 
 const MessageMap& MonitorPage::ThisMessageMap() {
-  using Map = MessageMapFor<MonitorPage>;
+  using Map = MessageMapFor<MonitorPage, CDialog>;
   static constexpr MessageEntry entries[] = {
-      Map::OnDestroy<&MonitorPage::OnDestroy>(),
+      Map::OnMessage<&MonitorPage::OnDestroy>(WM_DESTROY),
       Map::OnMessage<&MonitorPage::OnRowsHandOver>(kRowsHandOverMessage),
       Map::OnMessage<&MonitorPage::OnNotify>(WM_NOTIFY),
   };
-  static const MessageMap map{&CDialog::ThisMessageMap(), entries};
-  return map;
+  return Map::Chain(entries);
 }
 
 void MonitorPage::DoDataExchange(CDataExchange* exchange) {

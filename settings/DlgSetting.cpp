@@ -88,14 +88,13 @@ std::vector<SaveFailure> DlgSetting::WriteSettings() {
 }
 
 const MessageMap& DlgSetting::ThisMessageMap() {
-  using Map = MessageMapFor<DlgSetting>;
+  using Map = MessageMapFor<DlgSetting, CDialog>;
   static constexpr MessageEntry entries[] = {
       Map::OnCommand<&DlgSetting::OnSave>(IDOK),
       Map::OnCommand<&DlgSetting::OnViewSessionLog>(IDC_VIEW_SESSIONLOG),
       Map::OnCommand<&DlgSetting::OnViewSharedFileLog>(IDC_VIEW_SHAREDFILELOG),
   };
-  static const MessageMap map{&CDialog::ThisMessageMap(), entries};
-  return map;
+  return Map::Chain(entries);
 }
 
 void DlgSetting::DoDataExchange(CDataExchange* exchange) {
@@ -116,7 +115,7 @@ BOOL DlgSetting::OnInitDialog() {
   return TRUE;
 }
 
-void DlgSetting::SetCheckBoxes() const {
+void DlgSetting::SetCheckBoxes() {
   m_chkRunStartup.SetCheck(RunStartup ? BST_CHECKED : BST_UNCHECKED);
   m_chkMinTrayOnStart.SetCheck(MinTrayOnStart ? BST_CHECKED : BST_UNCHECKED);
   m_chkPlaySound.SetCheck(PlaySound ? BST_CHECKED : BST_UNCHECKED);

@@ -44,7 +44,7 @@ class DlgSetting : public CDialog {
   const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
 
   // Shows the record in the check boxes, and copies the check boxes into the record.
-  void SetCheckBoxes() const;
+  void SetCheckBoxes();
   void GetCheckBoxes();
   // Opens the file in the system's text editor.
   void ViewLogFile(const char* path) const;

@@ -24,13 +24,12 @@ void ShowMainWindow() {
 }  // namespace
 
 const MessageMap& Systray::ThisMessageMap() {
-  using Map = MessageMapFor<Systray>;
+  using Map = MessageMapFor<Systray, CWnd>;
   static constexpr MessageEntry entries[] = {
       Map::OnMessage<&Systray::OnTrayNotify>(WM_TRAY_NOTIFY),
       Map::OnTimer<&Systray::OnTimer>(),
   };
-  static const MessageMap map{&CWnd::ThisMessageMap(), entries};
-  return map;
+  return Map::Chain(entries);
 }
 
 void Systray::Create() {

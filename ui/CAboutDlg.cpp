@@ -5,8 +5,7 @@
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
 const MessageMap& CAboutDlg::ThisMessageMap() {
-  static const MessageMap map{&CDialog::ThisMessageMap(), {}};
-  return map;
+  return MessageMapFor<CAboutDlg, CDialog>::Chain({});
 }
 
 // The box shows only fixed texts: nothing is exchanged.

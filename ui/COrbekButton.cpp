@@ -8,8 +8,7 @@ COrbekButton::~COrbekButton() {
 }
 
 const MessageMap& COrbekButton::ThisMessageMap() {
-  static const MessageMap map{&CButton::ThisMessageMap(), {}};
-  return map;
+  return MessageMapFor<COrbekButton, CButton>::Chain({});
 }
 
 bool COrbekButton::SetIcon(UINT resourceId, int cx, int cy) {
@@ -39,8 +38,8 @@ POINT COrbekButton::SetTextPos(int x, int y) {
   return previous;
 }
 
-void COrbekButton::RequestRepaint() const {
-  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+void COrbekButton::RequestRepaint() {
+  if (m_hWnd) Invalidate();
 }
 
 void COrbekButton::DrawItem(DRAWITEMSTRUCT* item) {

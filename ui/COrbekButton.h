@@ -22,7 +22,7 @@ class COrbekButton : public CButton {
   void DrawItem(DRAWITEMSTRUCT* item) override;
 
  private:
-  void RequestRepaint() const;
+  void RequestRepaint();
 
   ButtonPlacement m_placement;
   IconHandle m_icon;

@@ -36,13 +36,12 @@ bool CreateObjectWindow(CWnd& wnd, HWND parent, DWORD style) {
 class ProbeBase : public CWnd {
  public:
   static const MessageMap& ThisMessageMap() {
-    using Map = MessageMapFor<ProbeBase>;
+    using Map = MessageMapFor<ProbeBase, CWnd>;
     static constexpr MessageEntry entries[] = {
         Map::OnMessage<&ProbeBase::OnBasePing>(WM_PING),
         Map::OnMessage<&ProbeBase::OnBaseOnly>(WM_BASE_ONLY),
     };
-    static const MessageMap map{&CWnd::ThisMessageMap(), entries};
-    return map;
+    return Map::Chain(entries);
   }
   const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
 
@@ -57,7 +56,7 @@ class ProbeBase : public CWnd {
 class Probe : public ProbeBase {
  public:
   static const MessageMap& ThisMessageMap() {
-    using Map = MessageMapFor<Probe>;
+    using Map = MessageMapFor<Probe, ProbeBase>;
     static constexpr MessageEntry entries[] = {
         Map::OnCommand<&Probe::OnSave>(kSaveCommand),
         Map::OnMessage<&Probe::OnPing>(WM_PING),
@@ -66,8 +65,7 @@ class Probe : public ProbeBase {
         Map::OnMessage<&Probe::OnFromWorker>(WM_FROM_WORKER),
         Map::OnMessage<&Probe::OnDrawItem>(WM_DRAWITEM),
     };
-    static const MessageMap map{&ProbeBase::ThisMessageMap(), entries};
-    return map;
+    return Map::Chain(entries);
   }
   const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
 
@@ -106,11 +104,10 @@ class DrawnButton : public CButton {
 class ReflectingControl : public CWnd {
  public:
   static const MessageMap& ThisMessageMap() {
-    using Map = MessageMapFor<ReflectingControl>;
+    using Map = MessageMapFor<ReflectingControl, CWnd>;
     static constexpr MessageEntry entries[] = {
         Map::OnNotifyReflect<&ReflectingControl::OnClick>(NM_CLICK)};
-    static const MessageMap map{&CWnd::ThisMessageMap(), entries};
-    return map;
+    return Map::Chain(entries);
   }
   const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
 
@@ -272,7 +269,7 @@ TEST(WorkerStop, ReturnsWhileTheWorkerIsBlockedSendingToTheStoppingThread) {
   std::unique_ptr<CWinThread> worker = AfxBeginThread(&SendingWorker, &work);
   ASSERT_TRUE(worker);
   HANDLE thread = nullptr;
-  ::DuplicateHandle(::GetCurrentProcess(), worker->m_hThread, ::GetCurrentProcess(), &thread,
+  ::DuplicateHandle(::GetCurrentProcess(), worker->GetThreadHandle(), ::GetCurrentProcess(), &thread,
                     SYNCHRONIZE, FALSE, 0);
 
   // Wakes for the worker's message without carrying it out: the worker now waits on this thread.
@@ -283,7 +280,7 @@ TEST(WorkerStop, ReturnsWhileTheWorkerIsBlockedSendingToTheStoppingThread) {
     worker->Stop();
   }
   EXPECT_GE(target.m_fromWorker, 1) << "the stop carried out the message the worker waited on";
-  EXPECT_EQ(worker->m_hThread, nullptr);
+  EXPECT_EQ(worker->GetThreadHandle(), nullptr);
   EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
   ::CloseHandle(thread);
 }
@@ -293,7 +290,7 @@ TEST(WorkerStop, EndsTheWorkersPauseAtOnce) {
   ASSERT_TRUE(worker);
   const Watchdog watchdog("CWinThread::Stop with the worker in its pause", 30000);
   worker->Stop();
-  EXPECT_EQ(worker->m_hThread, nullptr);
+  EXPECT_EQ(worker->GetThreadHandle(), nullptr);
 }
 
 }  // namespace

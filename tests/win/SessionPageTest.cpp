@@ -25,8 +25,8 @@ class ObservedSessionPage : public DlgSession {
  public:
   HANDLE DuplicateWorkerHandle() const {
     HANDLE copy = nullptr;
-    if (m_pWorker && m_pWorker->m_hThread) {
-      ::DuplicateHandle(::GetCurrentProcess(), m_pWorker->m_hThread, ::GetCurrentProcess(), &copy,
+    if (m_pWorker && m_pWorker->GetThreadHandle()) {
+      ::DuplicateHandle(::GetCurrentProcess(), m_pWorker->GetThreadHandle(), ::GetCurrentProcess(), &copy,
                         SYNCHRONIZE, FALSE, 0);
     }
     return copy;

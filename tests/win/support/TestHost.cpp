@@ -19,13 +19,12 @@ TestHost::~TestHost() {
 }
 
 const MessageMap& TestHost::ThisMessageMap() {
-  using Map = MessageMapFor<TestHost>;
+  using Map = MessageMapFor<TestHost, CWnd>;
   static constexpr MessageEntry entries[] = {
       Map::OnMessage<&TestHost::OnSessionAlert>(WM_SESSION_ALERT),
       Map::OnMessage<&TestHost::OnSessionClear>(WM_SESSION_CLEAR),
   };
-  static const MessageMap map{&CWnd::ThisMessageMap(), entries};
-  return map;
+  return Map::Chain(entries);
 }
 
 bool TestHost::Create(bool visible) {
