@@ -14,13 +14,6 @@ constexpr char kWindowClass[] = "TallowfenTray";
 constexpr char kTip[] = "Tallowfen v1.0";
 constexpr UINT kIconId = 1;
 constexpr UINT kBlinkMilliseconds = 500;
-
-void ShowMainWindow() {
-  if (CWnd* main = AfxGetMainWnd()) {
-    main->ShowWindow(SW_SHOW);
-    main->ShowWindow(SW_RESTORE);
-  }
-}
 }  // namespace
 
 const MessageMap& Systray::ThisMessageMap() {
@@ -126,7 +119,8 @@ LRESULT Systray::OnTrayNotify(WPARAM, LPARAM lParam) {
       break;
     }
     case WM_LBUTTONDBLCLK:
-      ShowMainWindow();
+      // The same path as the menu's Show item, so the main window is shown in one place only.
+      if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SHOW, 0));
       RemoveIcon();
       break;
     default:
