@@ -3,26 +3,9 @@
 #include <windows.h>
 #include <lm.h>
 
+#include "monitors/NetBuffer.h"
+
 namespace {
-// Releases the call's buffer at the end of the cycle, success or failure.
-class NetBuffer {
- public:
-  NetBuffer() = default;
-  NetBuffer(const NetBuffer&) = delete;
-  NetBuffer& operator=(const NetBuffer&) = delete;
-  ~NetBuffer() {
-    if (m_buffer) ::NetApiBufferFree(m_buffer);
-  }
-  LPBYTE* Out() { return &m_buffer; }
-  template <class Record>
-  const Record* As() const {
-    return reinterpret_cast<const Record*>(m_buffer);
-  }
-
- private:
-  LPBYTE m_buffer = nullptr;
-};
-
 std::u16string Text(const wchar_t* text) {
   if (!text) return {};
   static_assert(sizeof(wchar_t) == sizeof(char16_t));

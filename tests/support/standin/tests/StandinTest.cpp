@@ -13,34 +13,9 @@
 #include <vector>
 
 #include "StandinControl.h"
+#include "monitors/NetBuffer.h"
 
 namespace {
-
-// A buffer handed out by an enumeration call, released the way the program releases it.
-class NetBuffer {
- public:
-  NetBuffer() = default;
-  ~NetBuffer() { release(); }
-  NetBuffer(const NetBuffer&) = delete;
-  NetBuffer& operator=(const NetBuffer&) = delete;
-
-  LPBYTE* out() {
-    release();
-    return &m_data;
-  }
-  LPBYTE get() const { return m_data; }
-  template <class T>
-  const T* as() const {
-    return reinterpret_cast<const T*>(m_data);
-  }
-  void release() {
-    if (m_data != nullptr) NetApiBufferFree(m_data);
-    m_data = nullptr;
-  }
-
- private:
-  LPBYTE m_data = nullptr;
-};
 
 struct Result {
   NET_API_STATUS status = 0;
@@ -52,7 +27,7 @@ struct Result {
 Result Sessions(NetBuffer& buffer, DWORD level = 2) {
   Result r;
   DWORD resume = 0;
-  r.status = NetSessionEnum(nullptr, nullptr, nullptr, level, buffer.out(), MAX_PREFERRED_LENGTH,
+  r.status = NetSessionEnum(nullptr, nullptr, nullptr, level, buffer.Out(), MAX_PREFERRED_LENGTH,
                             &r.entries, &r.total, &resume);
   return r;
 }
@@ -60,7 +35,7 @@ Result Sessions(NetBuffer& buffer, DWORD level = 2) {
 Result Files(NetBuffer& buffer, DWORD level = 3) {
   Result r;
   DWORD_PTR resume = 0;
-  r.status = NetFileEnum(nullptr, nullptr, nullptr, level, buffer.out(), MAX_PREFERRED_LENGTH,
+  r.status = NetFileEnum(nullptr, nullptr, nullptr, level, buffer.Out(), MAX_PREFERRED_LENGTH,
                          &r.entries, &r.total, &resume);
   return r;
 }
@@ -68,7 +43,7 @@ Result Files(NetBuffer& buffer, DWORD level = 3) {
 Result Shares(NetBuffer& buffer, DWORD level = 502) {
   Result r;
   DWORD resume = 0;
-  r.status = NetShareEnum(nullptr, level, buffer.out(), MAX_PREFERRED_LENGTH, &r.entries,
+  r.status = NetShareEnum(nullptr, level, buffer.Out(), MAX_PREFERRED_LENGTH, &r.entries,
                           &r.total, &resume);
   return r;
 }
@@ -152,7 +127,7 @@ TEST_F(StandinTest, SessionsRoundTripWithAnyText) {
   ASSERT_EQ(r.status, NERR_Success);
   ASSERT_EQ(r.entries, 4u);
   EXPECT_EQ(r.total, 4u);
-  const auto* s = buffer.as<SESSION_INFO_2>();
+  const auto* s = buffer.As<SESSION_INFO_2>();
   EXPECT_EQ(Text(s[0].sesi2_cname), L"PC-1");
   EXPECT_EQ(Text(s[0].sesi2_username), L"alice");
   EXPECT_EQ(s[0].sesi2_num_opens, 3u);
@@ -177,7 +152,7 @@ TEST_F(StandinTest, FilesAndSharesRoundTrip) {
   const Result f = Files(files);
   ASSERT_EQ(f.status, NERR_Success);
   ASSERT_EQ(f.entries, 2u);
-  const auto* fi = files.as<FILE_INFO_3>();
+  const auto* fi = files.As<FILE_INFO_3>();
   EXPECT_EQ(fi[0].fi3_id, 7u);
   EXPECT_EQ(fi[0].fi3_permissions, 3u);
   EXPECT_EQ(fi[0].fi3_num_locks, 2u);
@@ -189,7 +164,7 @@ TEST_F(StandinTest, FilesAndSharesRoundTrip) {
   const Result s = Shares(shares);
   ASSERT_EQ(s.status, NERR_Success);
   ASSERT_EQ(s.entries, 3u);
-  const auto* sh = shares.as<SHARE_INFO_502>();
+  const auto* sh = shares.As<SHARE_INFO_502>();
   EXPECT_EQ(Text(sh[0].shi502_netname), L"Data");
   EXPECT_EQ(Text(sh[0].shi502_remark), L"Team files");
   EXPECT_EQ(Text(sh[0].shi502_path), L"C:\\Data");
@@ -208,7 +183,7 @@ TEST_F(StandinTest, GeneratesManyRecordsInFileOrder) {
   NetBuffer sessions;
   const Result r = Sessions(sessions);
   ASSERT_EQ(r.entries, 10001u);
-  const auto* s = sessions.as<SESSION_INFO_2>();
+  const auto* s = sessions.As<SESSION_INFO_2>();
   EXPECT_EQ(Text(s[0].sesi2_cname), L"first");
   EXPECT_EQ(Text(s[1].sesi2_cname), L"PC0");
   EXPECT_EQ(Text(s[10000].sesi2_cname), L"PC9999");
@@ -218,14 +193,14 @@ TEST_F(StandinTest, GeneratesManyRecordsInFileOrder) {
 
   NetBuffer files;
   ASSERT_EQ(Files(files).entries, 3u);
-  const auto* f = files.as<FILE_INFO_3>();
+  const auto* f = files.As<FILE_INFO_3>();
   EXPECT_EQ(Text(f[2].fi3_pathname), L"C:\\f2");
   EXPECT_EQ(Text(f[2].fi3_username), L"user");
   EXPECT_EQ(f[2].fi3_id, 3u);
 
   NetBuffer shares;
   ASSERT_EQ(Shares(shares).entries, 2u);
-  const auto* sh = shares.as<SHARE_INFO_502>();
+  const auto* sh = shares.As<SHARE_INFO_502>();
   EXPECT_EQ(Text(sh[1].shi502_netname), L"S1");
   EXPECT_EQ(Text(sh[1].shi502_remark), L"remark");
   EXPECT_EQ(sh[1].shi502_current_uses, 4u);
@@ -259,7 +234,7 @@ TEST_F(StandinTest, ReturnsTheStatusAskedFor) {
       const Result r = fn.call(buffer, fn.level);
       EXPECT_EQ(r.status, c.status);
       EXPECT_EQ(r.entries, c.records ? 2u : 0u);
-      EXPECT_EQ(buffer.get() != nullptr, c.records);
+      EXPECT_EQ(buffer.Get() != nullptr, c.records);
       EXPECT_GE(r.total, r.entries);
     }
   }
@@ -273,7 +248,7 @@ TEST_F(StandinTest, RefusesOtherLevelsAndMissingOutputs) {
     const Result r = fn.call(buffer, fn.otherLevel);
     EXPECT_EQ(r.status, static_cast<NET_API_STATUS>(ERROR_INVALID_LEVEL));
     EXPECT_EQ(r.entries, 0u);
-    EXPECT_EQ(buffer.get(), nullptr);
+    EXPECT_EQ(buffer.Get(), nullptr);
   }
   DWORD entries = 0;
   DWORD total = 0;
@@ -307,14 +282,14 @@ TEST_F(StandinScenarioFileTest, IsReadAgainAtEveryCall) {
   WriteScenarioFile(m_path, "session\tA\tu\t0\t0\t0\nsession\tB\tu\t0\t0\t0\n");
   r = Sessions(buffer);
   ASSERT_EQ(r.entries, 2u);
-  EXPECT_EQ(Text(buffer.as<SESSION_INFO_2>()[1].sesi2_cname), L"B");
+  EXPECT_EQ(Text(buffer.As<SESSION_INFO_2>()[1].sesi2_cname), L"B");
 
   // A line still being written (no line break yet) is not taken; a malformed one is counted.
   WriteScenarioFile(m_path, "session\tC\tu\t0\t0\nstatus\tsession\t234\nsession\tD\tu\t1\t2\t3\nsession\tE");
   r = Sessions(buffer);
   EXPECT_EQ(r.status, static_cast<NET_API_STATUS>(ERROR_MORE_DATA));
   ASSERT_EQ(r.entries, 1u);
-  EXPECT_EQ(Text(buffer.as<SESSION_INFO_2>()[0].sesi2_cname), L"D");
+  EXPECT_EQ(Text(buffer.As<SESSION_INFO_2>()[0].sesi2_cname), L"D");
   EXPECT_EQ(m_control.stats().scenarioLinesIgnored, 1u);
 
   m_control.setScenario("");
@@ -333,7 +308,7 @@ TEST_F(StandinTest, DefaultScenarioFileIsBesideTheDll) {
   const Result r = Shares(buffer);
   DeleteFileW(path.c_str());
   ASSERT_EQ(r.entries, 1u);
-  EXPECT_EQ(Text(buffer.as<SHARE_INFO_502>()[0].shi502_netname), L"Beside");
+  EXPECT_EQ(Text(buffer.As<SHARE_INFO_502>()[0].shi502_netname), L"Beside");
 }
 
 TEST_F(StandinTest, RecordsWhatItWasAsked) {
@@ -349,8 +324,8 @@ TEST_F(StandinTest, RecordsWhatItWasAsked) {
     wchar_t server[] = L"\\\\HOST";
     wchar_t client[] = L"\\\\PC1";
     wchar_t user[] = L"alice";
-    NetSessionEnum(server, client, user, 2, buffer.out(), 4096, &entries, &total, &resume);
-    NetShareEnum(nullptr, 502, buffer.out(), MAX_PREFERRED_LENGTH, &entries, &total, nullptr);
+    NetSessionEnum(server, client, user, 2, buffer.Out(), 4096, &entries, &total, &resume);
+    NetShareEnum(nullptr, 502, buffer.Out(), MAX_PREFERRED_LENGTH, &entries, &total, nullptr);
   }
   SetEnvironmentVariableW(L"TALLOWFEN_STANDIN_CALLS", nullptr);
 
@@ -400,12 +375,12 @@ TEST_F(StandinTest, CountsBuffersUntilFreed) {
   Sessions(first);
   Shares(second);
   EXPECT_EQ(m_control.buffersOutstanding(), 2u);
-  first.release();
+  first.Reset();
   EXPECT_EQ(m_control.buffersOutstanding(), 1u);
   int notOurs = 0;
   EXPECT_NE(NetApiBufferFree(&notOurs), static_cast<NET_API_STATUS>(NERR_Success));
   EXPECT_EQ(NetApiBufferFree(nullptr), static_cast<NET_API_STATUS>(NERR_Success));
-  second.release();
+  second.Reset();
   const StandinStats stats = m_control.stats();
   EXPECT_EQ(stats.buffersOutstanding, 0u);
   EXPECT_EQ(stats.freesOfUnknown, 1u);
