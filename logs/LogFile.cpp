@@ -34,3 +34,11 @@ void CloseLogFile(std::FILE*& stream, const std::string& footer) {
   std::fclose(stream);
   stream = nullptr;
 }
+
+LogFile::~LogFile() { Close({}); }
+
+bool LogFile::Open(const char* path, const std::string& banner) {
+  Close({});
+  m_stream = OpenLogFile(path, banner);
+  return m_stream != nullptr;
+}

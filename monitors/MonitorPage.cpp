@@ -15,6 +15,10 @@ MonitorPage::MonitorPage(const PageSpec& spec)
 MonitorPage::~MonitorPage() {
   // The window goes first, while the members its destruction uses are still there.
   if (m_hWnd) DestroyWindow();
+  // The stream goes with m_log; the worker's pointer must not outlive it.
+  if (m_spec.log && m_log.Stream() && *m_spec.log->published == m_log.Stream()) {
+    *m_spec.log->published = nullptr;
+  }
 }
 
 const MessageMap& MonitorPage::ThisMessageMap() {
@@ -48,17 +52,20 @@ BOOL MonitorPage::OnInitDialog() {
   return TRUE;
 }
 
-void MonitorPage::OpenLog() const {
+void MonitorPage::OpenLog() {
   if (!m_spec.log) return;
-  *m_spec.log->stream = nullptr;
   const DlgSetting* settings = FindSettingsOf(GetParentHwnd());
   if (settings && settings->*m_spec.log->option) {
-    *m_spec.log->stream = OpenLogFile(m_spec.log->path, m_spec.log->banner(CurrentTimestampText()));
+    m_log.Open(m_spec.log->path, m_spec.log->banner(CurrentTimestampText()));
   }
+  *m_spec.log->published = m_log.Stream();
 }
 
-void MonitorPage::CloseLog() const {
-  if (m_spec.log) CloseLogFile(*m_spec.log->stream, m_spec.log->footer(CurrentTimestampText()));
+void MonitorPage::CloseLog() {
+  if (!m_spec.log) return;
+  // Only after the worker has stopped: nothing writes through the pointer any more.
+  *m_spec.log->published = nullptr;
+  m_log.Close(m_spec.log->footer(CurrentTimestampText()));
 }
 
 void MonitorPage::OnDestroy() {

@@ -12,14 +12,15 @@
 #include "framework/CImageList.h"
 #include "framework/CListCtrl.h"
 #include "framework/CWinThread.h"
+#include "logs/LogFile.h"
 #include "monitors/ListContent.h"
 
 class DlgSetting;
 
-// A page's event log: its process-wide stream, its file, the option that turns it on, and the
+// A page's event log: the process-wide pointer its worker writes through, its file, the option that turns it on, and the
 // texts that open and close a block.
 struct PageLog {
-  std::FILE** stream;
+  std::FILE** published;
   const char* path;
   int DlgSetting::*option;
   std::string (*banner)(const std::string& timestamp);
@@ -63,10 +64,11 @@ class MonitorPage : public CDialog {
 
  private:
   // The page's log is opened before its worker starts and closed after it has stopped.
-  void OpenLog() const;
-  void CloseLog() const;
+  void OpenLog();
+  void CloseLog();
 
   PageSpec m_spec;
+  LogFile m_log;
   ListContent m_content;
   bool m_closing = false;  // the window is being destroyed: no hand-over is taken
 };

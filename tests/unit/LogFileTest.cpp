@@ -30,17 +30,17 @@ std::vector<std::string> SplitCrLf(const std::string& bytes) {
 class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = ::testing::TempDir() + "tallowfen_log_" +
+    m_path = ::testing::TempDir() + "tallowfen_log_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
-    std::remove(path_.c_str());
+    std::remove(m_path.c_str());
   }
-  void TearDown() override { std::remove(path_.c_str()); }
+  void TearDown() override { std::remove(m_path.c_str()); }
 
-  std::string path_;
+  std::string m_path;
 };
 
 TEST_F(LogFileTest, RunWithoutEventsAddsTheSevenLinesOfAnEmptyBlock) {
-  std::FILE* stream = OpenLogFile(path_.c_str(), SessionLogBanner("Mar 05 09:07:03 2026"));
+  std::FILE* stream = OpenLogFile(m_path.c_str(), SessionLogBanner("Mar 05 09:07:03 2026"));
   ASSERT_NE(stream, nullptr);
   CloseLogFile(stream, SessionLogFooter("Mar 05 09:07:09 2026"));
   EXPECT_EQ(stream, nullptr);
@@ -54,25 +54,25 @@ TEST_F(LogFileTest, RunWithoutEventsAddsTheSevenLinesOfAnEmptyBlock) {
       "",
       "Mar 05 09:07:09 2026 : Session logging is stopped",
   };
-  EXPECT_EQ(SplitCrLf(ReadAll(path_)), expected);
+  EXPECT_EQ(SplitCrLf(ReadAll(m_path)), expected);
 }
 
 TEST_F(LogFileTest, EachLineIsOnDiskAtOnceAndASecondRunAppendsItsBlock) {
   const std::string firstBlock =
       SharedFileLogBanner("Mar 05 09:00:00 2026") + SharedFileLogFooter("Mar 05 09:00:05 2026");
-  std::FILE* stream = OpenLogFile(path_.c_str(), SharedFileLogBanner("Mar 05 09:00:00 2026"));
+  std::FILE* stream = OpenLogFile(m_path.c_str(), SharedFileLogBanner("Mar 05 09:00:00 2026"));
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(ReadAll(path_), SharedFileLogBanner("Mar 05 09:00:00 2026"));
+  EXPECT_EQ(ReadAll(m_path), SharedFileLogBanner("Mar 05 09:00:00 2026"));
   CloseLogFile(stream, SharedFileLogFooter("Mar 05 09:00:05 2026"));
 
   const std::string line = SharedFileStartedLine("Mar 05 10:00:01 2026", u"bob", u"C:\\a.txt");
-  stream = OpenLogFile(path_.c_str(), SharedFileLogBanner("Mar 05 10:00:00 2026"));
+  stream = OpenLogFile(m_path.c_str(), SharedFileLogBanner("Mar 05 10:00:00 2026"));
   ASSERT_NE(stream, nullptr);
   WriteLogLine(stream, line);
-  EXPECT_EQ(ReadAll(path_), firstBlock + SharedFileLogBanner("Mar 05 10:00:00 2026") + line);
+  EXPECT_EQ(ReadAll(m_path), firstBlock + SharedFileLogBanner("Mar 05 10:00:00 2026") + line);
   CloseLogFile(stream, SharedFileLogFooter("Mar 05 10:00:07 2026"));
 
-  EXPECT_EQ(ReadAll(path_), firstBlock + SharedFileLogBanner("Mar 05 10:00:00 2026") + line +
+  EXPECT_EQ(ReadAll(m_path), firstBlock + SharedFileLogBanner("Mar 05 10:00:00 2026") + line +
                                 SharedFileLogFooter("Mar 05 10:00:07 2026"));
 }
 
@@ -84,6 +84,28 @@ TEST_F(LogFileTest, FailedOpenGivesNullAndAClosedLogIgnoresWrites) {
   CloseLogFile(stream, "ignored\r\n");
   EXPECT_EQ(stream, nullptr);
   EXPECT_FALSE(std::ifstream(unreachable).good());
+}
+
+// The page's log: the owner closes with a footer; reopening or going away with the log open
+// ends the earlier stream without one, so no stream is left behind.
+TEST_F(LogFileTest, OwnedLogClosesItsStreamOnReopenAndWhenItsOwnerGoes) {
+  const std::string first = SessionLogBanner("Mar 05 09:00:00 2026");
+  const std::string second = SessionLogBanner("Mar 05 09:00:01 2026");
+  const std::string footer = SessionLogFooter("Mar 05 09:00:02 2026");
+  {
+    LogFile log;
+    ASSERT_TRUE(log.Open(m_path.c_str(), first));
+    ASSERT_TRUE(log.Open(m_path.c_str(), second));
+    log.Close(footer);
+    EXPECT_EQ(log.Stream(), nullptr);
+    ASSERT_TRUE(log.Open(m_path.c_str(), first));
+    WriteLogLine(log.Stream(), "line\r\n");
+  }
+  EXPECT_EQ(ReadAll(m_path), first + second + footer + first + "line\r\n");
+
+  LogFile unreachable;
+  EXPECT_FALSE(unreachable.Open((::testing::TempDir() + "no_such_dir_tallowfen/x.log").c_str(), first));
+  EXPECT_EQ(unreachable.Stream(), nullptr);
 }
 
 }  // namespace

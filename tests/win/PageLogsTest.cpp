@@ -176,10 +176,6 @@ TEST_F(PageLogs, DestroyingAPageObjectWithItsWindowStillClosesItsLog) {
   ExpectLog(ReadWholeFile(kSessionLog),
             "\r\n" + kStars + "\r\n\r\n%T : Session logging started\r\n\r\n"
             "\r\n%T : Session logging is stopped\r\n");
-  if (g_sessionLog) {  // so that the files can be removed after the test
-    std::fclose(g_sessionLog);
-    g_sessionLog = nullptr;
-  }
 }
 
 TEST_F(PageLogs, OptionsOffCreateNoFileWhileTheListsWorkAsUsual) {
