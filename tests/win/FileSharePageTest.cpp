@@ -16,25 +16,7 @@
 namespace wintest {
 namespace {
 
-void ExpectColumns(HWND list, const std::vector<std::pair<std::string, int>>& expected) {
-  const std::vector<Column> columns = Columns(list);
-  ASSERT_EQ(columns.size(), expected.size());
-  for (size_t i = 0; i < columns.size(); ++i) {
-    EXPECT_EQ(columns[i].title, expected[i].first) << "column " << i;
-    EXPECT_EQ(columns[i].width, expected[i].second) << "column " << i;
-    EXPECT_EQ(columns[i].format & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT) << "column " << i;
-  }
-  EXPECT_EQ(ExtendedStyle(list), 0x21u);
-}
-
-class FilePage : public PageTest {
- protected:
-  void TearDown() override {
-    if (m_page.m_hWnd) m_page.DestroyWindow();
-    PageTest::TearDown();
-  }
-  DlgFile m_page;
-};
+using FilePage = PageFixture<DlgFile, IDD_FILE, IDC_FILE_LIST>;
 
 // Only the write bit (2) makes "Read/Write"; read alone, create alone (4) or nothing is "Read".
 TEST_F(FilePage, ShowsFourColumnsAndThePermissionTextOfEachOpen) {
@@ -44,8 +26,8 @@ TEST_F(FilePage, ShowsFourColumnsAndThePermissionTextOfEachOpen) {
       "file\t3\t4\t0\tC:\\share\\c.txt\tcarol\n"
       "file\t4\t0\t7\tC:\\share\\none.txt\tdave\n"
       "file\t5\t2\t1\tC:\\share\\w.txt\terin\n"));
-  ASSERT_TRUE(m_page.Create(IDD_FILE, &m_host));
-  const HWND list = ListOf(m_page, IDC_FILE_LIST);
+  ASSERT_TRUE(CreatePage());
+  const HWND list = List();
   ExpectColumns(list, {{"File Path", 250}, {"User Name", 150}, {"Lock Count", 100},
                        {"Permissions", 100}});
   EXPECT_TRUE(WaitForRows(list, {{"C:\\share\\w.txt", "erin", "1", "Read/Write"},
@@ -56,22 +38,14 @@ TEST_F(FilePage, ShowsFourColumnsAndThePermissionTextOfEachOpen) {
               15000));
 }
 
-class SharePage : public PageTest {
- protected:
-  void TearDown() override {
-    if (m_page.m_hWnd) m_page.DestroyWindow();
-    PageTest::TearDown();
-  }
-  HWND List() const { return ListOf(m_page, IDC_SHARE_LIST); }
-  DlgShare m_page;
-};
+using SharePage = PageFixture<DlgShare, IDD_SHARE, IDC_SHARE_LIST>;
 
 TEST_F(SharePage, ShowsFourColumnsAndSharesInReverseOrderWithEmptyDescriptions) {
   ASSERT_NO_FATAL_FAILURE(SetScenario(
       "share\tADMIN$\tRemote Admin\tC:\\windows\t0\n"
       "share\tdocs\t\tC:\\docs\t3\n"
       "share\tnoremark\t\\N\tC:\\none\t12\n"));
-  ASSERT_TRUE(m_page.Create(IDD_SHARE, &m_host));
+  ASSERT_TRUE(CreatePage());
   ExpectColumns(List(), {{"Share Name", 150}, {"Description", 150}, {"File Path", 200},
                          {"Connections", 98}});
   ASSERT_TRUE(WaitForRows(List(), {{"noremark", "", "C:\\none", "12"},
@@ -86,7 +60,7 @@ TEST_F(SharePage, ShowsFourColumnsAndSharesInReverseOrderWithEmptyDescriptions) 
 // failed enumeration keeps the rows, a successful one without any share empties the list.
 TEST_F(SharePage, FailedEnumerationKeepsTheRowsAndOneWithoutSharesEmptiesTheList) {
   ASSERT_NO_FATAL_FAILURE(SetScenario("share\tdocs\tDocuments\tC:\\docs\t1\n"));
-  ASSERT_TRUE(m_page.Create(IDD_SHARE, &m_host));
+  ASSERT_TRUE(CreatePage());
   ASSERT_TRUE(WaitForRows(List(), {{"docs", "Documents", "C:\\docs", "1"}}, 15000));
 
   const unsigned calls = Calls(StandinFunction::NetShareEnum);

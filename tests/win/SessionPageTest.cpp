@@ -33,16 +33,7 @@ class ObservedSessionPage : public DlgSession {
   }
 };
 
-class SessionPage : public PageTest {
- protected:
-  void TearDown() override {
-    if (m_page.m_hWnd) m_page.DestroyWindow();
-    PageTest::TearDown();
-  }
-  HWND List() const { return ListOf(m_page, IDC_SESSION_LIST); }
-
-  ObservedSessionPage m_page;
-};
+using SessionPage = PageFixture<ObservedSessionPage, IDD_SESSION, IDC_SESSION_LIST>;
 
 std::string LongName() {
   std::string name;
@@ -57,20 +48,10 @@ TEST_F(SessionPage, ShowsSixColumnsAndEverySessionInReverseBufferOrder) {
       "session\tHOSTA\talice\t3\t3725\t59\n"
       "session\t\xCE\xA9mega-\xC3\x9C\tbob\t0\t0\t0\n"
       "session\t" + longName + "\tcarol\t1\t360000\t3600\n"));
-  ASSERT_TRUE(m_page.Create(IDD_SESSION, &m_host));
-  ASSERT_NE(List(), nullptr);
+  ASSERT_TRUE(CreatePage());
 
-  EXPECT_EQ(ExtendedStyle(List()), 0x21u);
-  const std::vector<Column> columns = Columns(List());
-  const std::vector<std::pair<std::string, int>> expectedColumns = {
-      {"Remote Host", 100}, {"User Name", 100},   {"File Count", 70},
-      {"Start Time", 130},  {"Active Time", 100}, {"Idle Time", 100}};
-  ASSERT_EQ(columns.size(), expectedColumns.size());
-  for (size_t i = 0; i < columns.size(); ++i) {
-    EXPECT_EQ(columns[i].title, expectedColumns[i].first) << "column " << i;
-    EXPECT_EQ(columns[i].width, expectedColumns[i].second) << "column " << i;
-    EXPECT_EQ(columns[i].format & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT) << "column " << i;
-  }
+  ExpectColumns(List(), {{"Remote Host", 100}, {"User Name", 100},   {"File Count", 70},
+                         {"Start Time", 130},  {"Active Time", 100}, {"Idle Time", 100}});
   const auto images =
       reinterpret_cast<HIMAGELIST>(::SendMessageA(List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   ASSERT_NE(images, nullptr);
@@ -98,7 +79,7 @@ TEST_F(SessionPage, ShowsSixColumnsAndEverySessionInReverseBufferOrder) {
 }
 
 TEST_F(SessionPage, PostsOneAlertWhenSessionsAppearAndOneClearWhenTheyGo) {
-  ASSERT_TRUE(m_page.Create(IDD_SESSION, &m_host));
+  ASSERT_TRUE(CreatePage());
   ASSERT_TRUE(WaitCycles(StandinFunction::NetSessionEnum, 2, kCycleWait));
   EXPECT_TRUE(m_host.m_received.empty()) << "no session yet, so nothing to announce";
   EXPECT_EQ(ItemCount(List()), 0);
@@ -128,7 +109,7 @@ TEST_F(SessionPage, PostsOneAlertWhenSessionsAppearAndOneClearWhenTheyGo) {
 // gone.
 TEST_F(SessionPage, StopsWhileItsWorkerWaitsInTheHandOverWithoutDeadlock) {
   ASSERT_NO_FATAL_FAILURE(SetScenario("sessions\t5000\tHOST\tuser\t1\t10\t0\n"));
-  ASSERT_TRUE(m_page.Create(IDD_SESSION, &m_host));
+  ASSERT_TRUE(CreatePage());
   const HANDLE worker = m_page.DuplicateWorkerHandle();
   ASSERT_NE(worker, nullptr);
 

@@ -3,7 +3,10 @@
 // empty scenario, and the page's list control read back through its own messages.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/CDialog.h"
@@ -58,7 +61,36 @@ class PageTest : public testing::Test {
     return matched;
   }
 
+  // Every page's report list: these columns, titles and widths, left-aligned, with grid lines
+  // and full-row selection.
+  static void ExpectColumns(HWND list, const std::vector<std::pair<std::string, int>>& expected) {
+    const std::vector<Column> columns = Columns(list);
+    ASSERT_EQ(columns.size(), expected.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+      EXPECT_EQ(columns[i].title, expected[i].first) << "column " << i;
+      EXPECT_EQ(columns[i].width, expected[i].second) << "column " << i;
+      EXPECT_EQ(columns[i].format & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT) << "column " << i;
+    }
+    EXPECT_EQ(ExtendedStyle(list), static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT));
+  }
+
   TestHost m_host;
+};
+
+// One kind of page under test: the page over the host, destroyed before the host goes, and
+// its list.
+template <class Page, UINT TemplateId, int ListId>
+class PageFixture : public PageTest {
+ protected:
+  void TearDown() override {
+    if (m_page.m_hWnd) m_page.DestroyWindow();
+    PageTest::TearDown();
+  }
+  // Creates the page (which starts its worker); false unless its list is there too.
+  bool CreatePage() { return m_page.Create(TemplateId, &m_host) && List() != nullptr; }
+  HWND List() const { return ListOf(m_page, ListId); }
+
+  Page m_page;
 };
 
 }  // namespace wintest
