@@ -12,9 +12,6 @@ class CListCtrl : public CWnd {
   DWORD SetExtendedStyle(DWORD exStyle) const {
     return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, exStyle));
   }
-  DWORD GetExtendedStyle() const {
-    return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE));
-  }
   int InsertColumn(int column, const char* heading, int format, int width) const {
     LVCOLUMNA lvColumn{};
     lvColumn.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;

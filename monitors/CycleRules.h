@@ -11,16 +11,17 @@
 // keeps the previous count. A transient failure of the server service must not write
 // disconnections into an audit log that did not happen, nor connections after it.
 
+// Both pages replace their rows when either cycle had entries (n > 0 or p > 0): a cycle from
+// none to none leaves the empty list alone.
+bool ShouldDeleteRows(std::size_t previousCount, std::size_t count);
+
 struct SessionRefresh {
-  bool deleteRows;  // n > 0 or p > 0
+  bool deleteRows;  // ShouldDeleteRows
   bool postAlert;   // from none to some: n > 0 and p == 0
   bool postClear;   // from some to none: n == 0 and p > 0
 };
 
 SessionRefresh DecideSessionRefresh(std::size_t previousCount, std::size_t count);
-
-// The shared-file page's rows follow the same rule; it posts nothing.
-bool ShouldDeleteFileRows(std::size_t previousCount, std::size_t count);
 
 // Only the write bit (2) makes an open "Read/Write"; read alone, create alone or no bit
 // at all show "Read".

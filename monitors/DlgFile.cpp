@@ -21,7 +21,7 @@ constexpr DWORD kPauseMilliseconds = 2000;
 
 bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previousCount,
                   const std::vector<FileEntry>& files) {
-  if (ShouldDeleteFileRows(previousCount, files.size())) {
+  if (ShouldDeleteRows(previousCount, files.size())) {
     ListRows rows = FileRows(files);
     if (!feed.HandOver(rows)) return false;
   }

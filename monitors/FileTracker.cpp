@@ -1,11 +1,11 @@
 #include "monitors/FileTracker.h"
 
 bool FileTracker::See(std::u16string_view path, std::u16string_view userName) {
-  return known_.See(Key{path, userName}, [&] {
+  return m_known.See(Key{path, userName}, [&] {
     return FileRecord{std::u16string(path), std::u16string(userName), true};
   });
 }
 
-std::vector<FileRecord> FileTracker::Sweep() { return known_.Sweep(); }
+std::vector<FileRecord> FileTracker::Sweep() { return m_known.Sweep(); }
 
-std::size_t FileTracker::KnownCount() const { return known_.Count(); }
+std::size_t FileTracker::KnownCount() const { return m_known.Count(); }

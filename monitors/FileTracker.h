@@ -45,5 +45,5 @@ class FileTracker {
     using Hash = KeyHash;
     static Key KeyOf(const FileRecord& record) { return {record.path, record.userName}; }
   };
-  KnownRecords<FileRecord, Traits> known_;
+  KnownRecords<FileRecord, Traits> m_known;
 };

@@ -1,11 +1,11 @@
 #include "monitors/SessionTracker.h"
 
 bool SessionTracker::See(std::u16string_view clientName, std::u16string_view userName) {
-  return known_.See(clientName, [&] {
+  return m_known.See(clientName, [&] {
     return SessionRecord{std::u16string(clientName), std::u16string(userName), true};
   });
 }
 
-std::vector<SessionRecord> SessionTracker::Sweep() { return known_.Sweep(); }
+std::vector<SessionRecord> SessionTracker::Sweep() { return m_known.Sweep(); }
 
-std::size_t SessionTracker::KnownCount() const { return known_.Count(); }
+std::size_t SessionTracker::KnownCount() const { return m_known.Count(); }

@@ -33,5 +33,5 @@ class SessionTracker {
     using Hash = std::hash<std::u16string_view>;
     static Key KeyOf(const SessionRecord& record) { return record.clientName; }
   };
-  KnownRecords<SessionRecord, Traits> known_;
+  KnownRecords<SessionRecord, Traits> m_known;
 };

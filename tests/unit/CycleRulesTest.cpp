@@ -25,7 +25,7 @@ TEST(CycleRules, RefreshDecisionsFromPreviousAndCurrentCount) {
     EXPECT_EQ(refresh.deleteRows, c.deleteRows);
     EXPECT_EQ(refresh.postAlert, c.postAlert);
     EXPECT_EQ(refresh.postClear, c.postClear);
-    EXPECT_EQ(ShouldDeleteFileRows(c.previous, c.count), c.deleteRows);
+    EXPECT_EQ(ShouldDeleteRows(c.previous, c.count), c.deleteRows);
   }
 }
 

@@ -40,13 +40,13 @@ TEST(TimestampText, IsMonthFirstWithEveryFieldZeroPadded) {
 class LocalZone : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* zone = std::getenv("TZ")) saved_ = zone;
+    if (const char* zone = std::getenv("TZ")) m_saved = zone;
     setenv("TZ", "XYZ-2", 1);  // two hours east of UTC, no daylight saving
     tzset();
   }
   void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
+    if (m_saved) {
+      setenv("TZ", m_saved->c_str(), 1);
     } else {
       unsetenv("TZ");
     }
@@ -54,7 +54,7 @@ class LocalZone : public ::testing::Test {
   }
 
  private:
-  std::optional<std::string> saved_;
+  std::optional<std::string> m_saved;
 };
 
 TEST_F(LocalZone, MomentIsShownInLocalTime) {

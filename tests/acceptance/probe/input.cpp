@@ -49,11 +49,11 @@ int select_tab(const Args& args) {
 
   RemoteProcess process(*tab);
   RemoteBuffer buffer(process, sizeof(RECT));
-  if (!buffer.ok()) return fail("cannot reach the memory of the tab control's process");
-  if (!send(*tab, TCM_GETITEMRECT, index, buffer.param()))
+  if (!buffer.Ok()) return fail("cannot reach the memory of the tab control's process");
+  if (!send(*tab, TCM_GETITEMRECT, index, buffer.Param()))
     return fail("no tab item " + args[1]);
   RECT item{};
-  buffer.read(&item, sizeof item);
+  buffer.Read(&item, sizeof item);
   const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
   PostMessageA(*tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageA(*tab, WM_LBUTTONUP, 0, at);

@@ -74,7 +74,7 @@ int list(const Args& args) {
 
   RemoteProcess process(*view);
   RemoteBuffer buffer(process, sizeof(LVITEMA) + sizeof(LVCOLUMNA) + kTextMax + 16);
-  if (!buffer.ok()) return fail("cannot reach the memory of the list's process");
+  if (!buffer.Ok()) return fail("cannot reach the memory of the list's process");
   const std::size_t text_offset = sizeof(LVITEMA) + sizeof(LVCOLUMNA);
 
   line({"style", hex(static_cast<DWORD>(GetWindowLongPtrA(*view, GWL_STYLE)))});
@@ -85,14 +85,14 @@ int list(const Args& args) {
   for (int c = 0; c < columns; ++c) {
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    column.pszText = static_cast<char*>(buffer.at(text_offset));
+    column.pszText = static_cast<char*>(buffer.At(text_offset));
     column.cchTextMax = kTextMax;
     const char nul = '\0';
-    buffer.write(&column, sizeof column);
-    buffer.write(&nul, 1, text_offset);
-    if (!send(*view, LVM_GETCOLUMNA, c, buffer.param())) return fail("LVM_GETCOLUMNA failed");
-    buffer.read(&column, sizeof column);
-    line({"column", std::to_string(c), escape(buffer.read_text(text_offset, kTextMax)),
+    buffer.Write(&column, sizeof column);
+    buffer.Write(&nul, 1, text_offset);
+    if (!send(*view, LVM_GETCOLUMNA, c, buffer.Param())) return fail("LVM_GETCOLUMNA failed");
+    buffer.Read(&column, sizeof column);
+    line({"column", std::to_string(c), escape(buffer.ReadText(text_offset, kTextMax)),
           std::to_string(column.cx), hex(static_cast<DWORD>(column.fmt))});
   }
 
@@ -103,14 +103,14 @@ int list(const Args& args) {
     for (int c = 0; c < (columns > 0 ? columns : 1); ++c) {
       LVITEMA item{};
       item.iSubItem = c;
-      item.pszText = static_cast<char*>(buffer.at(text_offset));
+      item.pszText = static_cast<char*>(buffer.At(text_offset));
       item.cchTextMax = kTextMax;
       const char nul = '\0';
-      buffer.write(&item, sizeof item);
-      buffer.write(&nul, 1, text_offset);
-      send(*view, LVM_GETITEMTEXTA, r, buffer.param());
+      buffer.Write(&item, sizeof item);
+      buffer.Write(&nul, 1, text_offset);
+      send(*view, LVM_GETITEMTEXTA, r, buffer.Param());
       cells += '\t';
-      cells += escape(buffer.read_text(text_offset, kTextMax));
+      cells += escape(buffer.ReadText(text_offset, kTextMax));
     }
     line({cells});
   }
@@ -127,7 +127,7 @@ int tabs(const Args& args) {
 
   RemoteProcess process(*tab);
   RemoteBuffer buffer(process, sizeof(TCITEMA) + sizeof(RECT) + kTextMax + 16);
-  if (!buffer.ok()) return fail("cannot reach the memory of the tab control's process");
+  if (!buffer.Ok()) return fail("cannot reach the memory of the tab control's process");
   const std::size_t text_offset = sizeof(TCITEMA) + sizeof(RECT);
 
   line({"tab", hex(reinterpret_cast<ULONG_PTR>(*tab)), std::to_string(GetDlgCtrlID(*tab))});
@@ -136,23 +136,23 @@ int tabs(const Args& args) {
   for (int i = 0; i < count; ++i) {
     TCITEMA item{};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
-    item.pszText = static_cast<char*>(buffer.at(text_offset));
+    item.pszText = static_cast<char*>(buffer.At(text_offset));
     item.cchTextMax = kTextMax;
     const char nul = '\0';
-    buffer.write(&item, sizeof item);
-    buffer.write(&nul, 1, text_offset);
-    if (!send(*tab, TCM_GETITEMA, i, buffer.param())) return fail("TCM_GETITEMA failed");
-    buffer.read(&item, sizeof item);
-    line({"item", std::to_string(i), escape(buffer.read_text(text_offset, kTextMax)),
+    buffer.Write(&item, sizeof item);
+    buffer.Write(&nul, 1, text_offset);
+    if (!send(*tab, TCM_GETITEMA, i, buffer.Param())) return fail("TCM_GETITEMA failed");
+    buffer.Read(&item, sizeof item);
+    line({"item", std::to_string(i), escape(buffer.ReadText(text_offset, kTextMax)),
           std::to_string(item.iImage)});
   }
   line({"selected", std::to_string(static_cast<int>(send(*tab, TCM_GETCURSEL, 0, 0)))});
 
   RECT display{};
   GetClientRect(*tab, &display);
-  buffer.write(&display, sizeof display, sizeof(TCITEMA));
-  send(*tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(buffer.at(sizeof(TCITEMA))));
-  buffer.read(&display, sizeof display, sizeof(TCITEMA));
+  buffer.Write(&display, sizeof display, sizeof(TCITEMA));
+  send(*tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(buffer.At(sizeof(TCITEMA))));
+  buffer.Read(&display, sizeof display, sizeof(TCITEMA));
   MapWindowPoints(*tab, *top_hwnd, reinterpret_cast<POINT*>(&display), 2);
   line({"display", rect_text(display)});
   return 0;

@@ -17,11 +17,11 @@ class RemoteProcess {
   RemoteProcess(const RemoteProcess&) = delete;
   RemoteProcess& operator=(const RemoteProcess&) = delete;
 
-  bool ok() const { return process_ != nullptr; }
-  HANDLE handle() const { return process_; }
+  bool Ok() const { return m_process != nullptr; }
+  HANDLE Handle() const { return m_process; }
 
  private:
-  HANDLE process_ = nullptr;
+  HANDLE m_process = nullptr;
 };
 
 class RemoteBuffer {
@@ -31,20 +31,20 @@ class RemoteBuffer {
   RemoteBuffer(const RemoteBuffer&) = delete;
   RemoteBuffer& operator=(const RemoteBuffer&) = delete;
 
-  bool ok() const { return address_ != nullptr; }
-  void* address() const { return address_; }
+  bool Ok() const { return m_address != nullptr; }
+  void* Address() const { return m_address; }
   // The address of a byte inside the buffer, as the target process sees it.
-  void* at(std::size_t offset) const { return static_cast<char*>(address_) + offset; }
-  LPARAM param() const { return reinterpret_cast<LPARAM>(address_); }
+  void* At(std::size_t offset) const { return static_cast<char*>(m_address) + offset; }
+  LPARAM Param() const { return reinterpret_cast<LPARAM>(m_address); }
 
-  bool write(const void* data, std::size_t size, std::size_t offset = 0) const;
-  bool read(void* data, std::size_t size, std::size_t offset = 0) const;
+  bool Write(const void* data, std::size_t size, std::size_t offset = 0) const;
+  bool Read(void* data, std::size_t size, std::size_t offset = 0) const;
   // A NUL-terminated 8-bit text starting at offset, at most max bytes.
-  std::string read_text(std::size_t offset, std::size_t max) const;
+  std::string ReadText(std::size_t offset, std::size_t max) const;
 
  private:
-  HANDLE process_;
-  void* address_ = nullptr;
+  HANDLE m_process;
+  void* m_address = nullptr;
 };
 
 }  // namespace tfprobe
