@@ -43,11 +43,8 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
 
 constexpr PageLog kLog{&g_sharedFileLog, kSharedFileLogPath, &DlgSetting::EnableSharedFileLog,
                       &SharedFileLogBanner, &SharedFileLogFooter};
-}  // namespace
 
-DlgFile::DlgFile()
-    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog}) {}
-
+// The page's worker: its one argument is the page's list control.
 UINT FileWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
   FileTracker tracker;
@@ -58,3 +55,7 @@ UINT FileWorker(LPVOID listControl) {
     return !files.succeeded || RefreshFiles(feed, tracker, previousCount, files.entries);
   });
 }
+}  // namespace
+
+DlgFile::DlgFile()
+    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog}) {}

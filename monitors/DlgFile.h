@@ -6,5 +6,3 @@ class DlgFile : public MonitorPage {
  public:
   DlgFile();
 };
-
-UINT FileWorker(LPVOID listControl);

@@ -52,12 +52,8 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
 
 constexpr PageLog kLog{&g_sessionLog, kSessionLogPath, &DlgSetting::EnableSessionLog,
                       &SessionLogBanner, &SessionLogFooter};
-}  // namespace
 
-DlgSession::DlgSession()
-    : MonitorPage(
-          {IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog}) {}
-
+// The page's worker: its one argument is the page's list control.
 UINT SessionWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
   SessionTracker tracker;
@@ -68,3 +64,8 @@ UINT SessionWorker(LPVOID listControl) {
     return !sessions.succeeded || RefreshSessions(feed, tracker, previousCount, sessions.entries);
   });
 }
+}  // namespace
+
+DlgSession::DlgSession()
+    : MonitorPage(
+          {IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog}) {}

@@ -6,6 +6,3 @@ class DlgSession : public MonitorPage {
  public:
   DlgSession();
 };
-
-// The page's worker: its one argument is the page's list control.
-UINT SessionWorker(LPVOID listControl);

@@ -18,11 +18,8 @@ bool RefreshShares(const ListFeed& feed, const std::vector<ShareEntry>& shares) 
   ListRows rows = ShareRows(shares);
   return feed.HandOver(rows);
 }
-}  // namespace
 
-DlgShare::DlgShare()
-    : MonitorPage({IDD_SHARE, IDC_SHARE_LIST, IDI_SHARES_TAB, kColumns, &ShareWorker, nullptr}) {}
-
+// The page's worker: its one argument is the page's list control.
 UINT ShareWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
   return RunWorker(feed, kPauseMilliseconds, [&] {
@@ -30,3 +27,7 @@ UINT ShareWorker(LPVOID listControl) {
     return !shares.succeeded || RefreshShares(feed, shares.entries);
   });
 }
+}  // namespace
+
+DlgShare::DlgShare()
+    : MonitorPage({IDD_SHARE, IDC_SHARE_LIST, IDI_SHARES_TAB, kColumns, &ShareWorker, nullptr}) {}

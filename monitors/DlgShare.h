@@ -7,5 +7,3 @@ class DlgShare : public MonitorPage {
  public:
   DlgShare();
 };
-
-UINT ShareWorker(LPVOID listControl);
