@@ -51,7 +51,10 @@ void CWinThread::Stop() {
   ::SetEvent(m_stopEvent.Get());
   HANDLE thread = m_thread.Get();
   for (;;) {
-    const DWORD woke = ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
+    // A message sent before the stop may already have been seen by a queue check without being
+    // carried out; waiting only for new ones would then wait for ever.
+    const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE,
+                                                     MWMO_INPUTAVAILABLE);
     if (woke != WAIT_OBJECT_0 + 1) break;
     // Peeking carries out the messages sent to this thread; nothing is taken from the queue.
     MSG message;

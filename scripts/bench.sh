@@ -12,5 +12,5 @@ export TALLOWFEN_FORCE_XVFB=1
 source scripts/wine-env.sh build/windows
 trap tallowfen_wine_stop EXIT
 tallowfen_wine_start
-WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netapi32=n" wine build/windows/bench/list_refresh_bench.exe </dev/null
 wine build/windows/samba/samba_adapter_bench.exe </dev/null
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netapi32=n" wine build/windows/bench/list_refresh_bench.exe </dev/null
