@@ -41,12 +41,13 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
   return true;
 }
 
+constexpr RowAction kCloseFile{"Close File...", &CloseFiles};
 constexpr PageLog kLog{&g_sharedFileLog, kSharedFileLogPath, &DlgSetting::EnableSharedFileLog,
                       &SharedFileLogBanner, &SharedFileLogFooter};
 }  // namespace
 
 DlgFile::DlgFile()
-    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog}) {}
+    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog, &kCloseFile}) {}
 
 UINT FileWorker(LPVOID listControl) {
   const ListFeed feed(listControl);

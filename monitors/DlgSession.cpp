@@ -50,13 +50,15 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
   return true;
 }
 
+constexpr RowAction kDisconnect{"Disconnect...", &DisconnectSessions};
 constexpr PageLog kLog{&g_sessionLog, kSessionLogPath, &DlgSetting::EnableSessionLog,
                       &SessionLogBanner, &SessionLogFooter};
 }  // namespace
 
 DlgSession::DlgSession()
     : MonitorPage(
-          {IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog}) {}
+          {IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog,
+                    &kDisconnect}) {}
 
 UINT SessionWorker(LPVOID listControl) {
   const ListFeed feed(listControl);

@@ -21,7 +21,8 @@ bool RefreshShares(const ListFeed& feed, const std::vector<ShareEntry>& shares) 
 }  // namespace
 
 DlgShare::DlgShare()
-    : MonitorPage({IDD_SHARE, IDC_SHARE_LIST, IDI_SHARES_TAB, kColumns, &ShareWorker, nullptr}) {}
+    : MonitorPage({IDD_SHARE, IDC_SHARE_LIST, IDI_SHARES_TAB, kColumns, &ShareWorker, nullptr,
+                   nullptr}) {}
 
 UINT ShareWorker(LPVOID listControl) {
   const ListFeed feed(listControl);

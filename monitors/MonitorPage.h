@@ -13,6 +13,7 @@
 #include "framework/CListCtrl.h"
 #include "framework/CWinThread.h"
 #include "monitors/ListContent.h"
+#include "monitors/RowActions.h"
 
 class DlgSetting;
 
@@ -32,7 +33,8 @@ struct PageSpec {
   int iconId;
   std::span<const ColumnSpec> columns;
   AFX_THREADPROC worker;
-  const PageLog* log;  // null for a page without a log
+  const PageLog* log;        // null for a page without a log
+  const RowAction* action;   // the page's own item of the rows' menu, or null
 };
 
 class MonitorPage : public CDialog {
@@ -55,6 +57,8 @@ class MonitorPage : public CDialog {
   void OnDestroy();
   LRESULT OnRowsHandOver(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
+  // The rows' menu: from a right click, Shift+F10 or the menu key in the list.
+  LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
   std::unique_ptr<CWinThread> m_pWorker;
   CImageList m_pageImages;
@@ -65,6 +69,8 @@ class MonitorPage : public CDialog {
   // The page's log is opened before its worker starts and closed after it has stopped.
   void OpenLog() const;
   void CloseLog() const;
+  POINT MenuPosition(LPARAM lParam) const;
+  void CopySelection() const;
 
   PageSpec m_spec;
   ListContent m_content;

@@ -82,6 +82,8 @@ class LineParser {
     if (what == "share") return share(f);
     if (what == "shares") return shares(f);
     if (what == "status" || what == "delay") return behaviour(f);
+    if (what == "session-del-result") return result(f, m_scenario.sessionDelResult);
+    if (what == "file-close-result") return result(f, m_scenario.fileCloseResult);
     return false;
   }
 
@@ -167,6 +169,14 @@ class LineParser {
     if (!kind || !value) return false;
     Behaviour& b = m_scenario.behaviour[static_cast<std::size_t>(*kind)];
     (f[0] == "status" ? b.status : b.delayMilliseconds) = *value;
+    return true;
+  }
+
+  bool result(const std::vector<std::string_view>& f, std::uint32_t& out) {
+    if (f.size() != 2) return false;
+    const auto value = Number(f[1]);
+    if (!value) return false;
+    out = *value;
     return true;
   }
 

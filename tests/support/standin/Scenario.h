@@ -52,6 +52,8 @@ struct Scenario {
   std::vector<FileRecord> files;
   std::vector<ShareRecord> shares;
   std::array<Behaviour, kKindCount> behaviour{};
+  std::uint32_t sessionDelResult = 0;  // what NetSessionDel answers
+  std::uint32_t fileCloseResult = 0;   // what NetFileClose answers
   std::uint32_t ignoredLines = 0;  // lines that are neither blank, comments nor well formed
 
   const Behaviour& of(Kind kind) const { return behaviour[static_cast<std::size_t>(kind)]; }

@@ -34,6 +34,7 @@ struct StandinState {
   std::array<StandinCallStats, standin::kKindCount> calls{};
   std::set<void*> outstanding;
   StandinStats totals{};
+  std::string actions;  // one line per NetSessionDel or NetFileClose, as in the calls file
 };
 
 StandinState g_standin;
@@ -276,6 +277,39 @@ NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr
   return status;
 }
 
+namespace {
+
+// The two calls that act on a record: they change nothing, record what they were asked and
+// answer what the scenario says.
+NET_API_STATUS Act(const std::string& request, std::uint32_t Scenario::*result) {
+  std::optional<std::string> scenarioText;
+  {
+    Lock lock;
+    scenarioText = g_standin.scenarioText;
+  }
+  const NET_API_STATUS status = CurrentScenario(scenarioText).*result;
+  const std::string line = request + " status=" + std::to_string(status);
+  const auto callsPath = CallsPath();
+  Lock lock;
+  g_standin.actions += line + "\n";
+  LogCall(callsPath, line);
+  return status;
+}
+
+}  // namespace
+
+NET_API_STATUS WINAPI NetSessionDel(LMSTR servername, LMSTR UncClientName, LMSTR username) {
+  return Act(std::string("NetSessionDel") + Describe("server", servername) +
+                 Describe("client", UncClientName) + Describe("user", username),
+             &Scenario::sessionDelResult);
+}
+
+NET_API_STATUS WINAPI NetFileClose(LMSTR servername, DWORD fileid) {
+  return Act(std::string("NetFileClose") + Describe("server", servername) +
+                 " id=" + std::to_string(fileid),
+             &Scenario::fileCloseResult);
+}
+
 NET_API_STATUS WINAPI NetApiBufferFree(LPVOID Buffer) {
   const auto callsPath = CallsPath();
   Lock lock;
@@ -319,6 +353,7 @@ void WINAPI StandinReset() {
       stats.inside = inside;
     }
     g_standin.totals = StandinStats{};
+    g_standin.actions.clear();
     ++g_standin.resets;
   }
   WakeAllConditionVariable(&g_standin.resetDone);
@@ -331,6 +366,15 @@ int WINAPI StandinGetCallStats(int function, StandinCallStats* out) {
   Lock lock;
   *out = g_standin.calls[static_cast<std::size_t>(function)];
   return 1;
+}
+
+int WINAPI StandinGetActions(char* out, int size) {
+  Lock lock;
+  const int needed = static_cast<int>(g_standin.actions.size()) + 1;
+  if (out == nullptr || size < needed) return needed;
+  g_standin.actions.copy(out, g_standin.actions.size());
+  out[g_standin.actions.size()] = '\0';
+  return needed;
 }
 
 void WINAPI StandinGetStats(StandinStats* out) {
