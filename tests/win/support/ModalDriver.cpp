@@ -67,24 +67,19 @@ void ModalDriver::Run() {
     const bool stepsLeft = next < m_steps.size();
     if (search.menu) {
       const bool expected = stepsLeft && m_steps[next].kind == ModalStep::Kind::Menu;
-      if (Answer(search.menu, true, expected ? m_steps[next].choice : -1, expected) && expected) {
-        ++m_next;
-      }
+      Answer(search.menu, true, expected ? m_steps[next].choice : -1, expected);
     } else if (search.box) {
       const bool expected = stepsLeft && m_steps[next].kind == ModalStep::Kind::Box;
-      if (Answer(search.box, false, expected ? m_steps[next].choice : IDCANCEL, expected) &&
-          expected) {
-        ++m_next;
-      }
+      Answer(search.box, false, expected ? m_steps[next].choice : IDCANCEL, expected);
     }
   }
 }
 
-bool ModalDriver::Answer(HWND window, bool isMenu, int choice, bool expected) {
+void ModalDriver::Answer(HWND window, bool isMenu, int choice, bool expected) {
   if (isMenu) {
     DWORD_PTR menu = 0;
     if (!::SendMessageTimeoutA(window, MN_GETHMENU, 0, 0, SMTO_NORMAL, 5000, &menu) || !menu) {
-      return false;
+      return;
     }
     SeenMenu seen;
     const auto handle = reinterpret_cast<HMENU>(menu);
@@ -98,6 +93,8 @@ bool ModalDriver::Answer(HWND window, bool isMenu, int choice, bool expected) {
       std::lock_guard<std::mutex> guard(m_lock);
       m_menus.push_back(seen);
     }
+    // The step counts as done before the answer, which lets the user-interface thread go on.
+    if (expected) ++m_next;
     if (choice < 0) {
       PostKey(window, VK_ESCAPE);
     } else {
@@ -117,6 +114,7 @@ bool ModalDriver::Answer(HWND window, bool isMenu, int choice, bool expected) {
       std::lock_guard<std::mutex> guard(m_lock);
       m_boxes.push_back(seen);
     }
+    if (expected) ++m_next;
     HWND button = ::GetDlgItem(window, choice);
     if (!button) button = ::GetDlgItem(window, IDOK);
     ::PostMessageA(button, BM_CLICK, 0, 0);
@@ -124,7 +122,6 @@ bool ModalDriver::Answer(HWND window, bool isMenu, int choice, bool expected) {
   // The next step waits until this window has gone.
   const ULONGLONG deadline = ::GetTickCount64() + 10000;
   while (::IsWindow(window) && ::IsWindowVisible(window) && ::GetTickCount64() < deadline) ::Sleep(10);
-  return true;
 }
 
 std::string ClipboardText() {

@@ -45,7 +45,7 @@ class ModalDriver {
 
  private:
   void Run();
-  bool Answer(HWND window, bool isMenu, int choice, bool expected);
+  void Answer(HWND window, bool isMenu, int choice, bool expected);
 
   DWORD m_uiThread;
   std::vector<ModalStep> m_steps;
