@@ -30,7 +30,7 @@ struct StandinState {
   CONDITION_VARIABLE resetDone = CONDITION_VARIABLE_INIT;  // ends delays early
   std::uint64_t resets = 0;
   std::optional<std::string> scenarioText;  // set in-process; wins over the file
-  std::optional<Scenario> lastFileScenario;  // answers while the file cannot be opened
+  std::optional<std::string> lastFileText;  // answers while the file cannot be opened
   std::array<StandinCallStats, standin::kKindCount> calls{};
   std::set<void*> outstanding;
   StandinStats totals{};
@@ -67,23 +67,28 @@ void LogCall(const std::optional<std::wstring>& path, const std::string& line) {
 
 // `text` is the in-process scenario as it stood when the call began, so a reset made while the
 // call runs does not change what it answers.
-Scenario CurrentScenario(const std::optional<std::string>& text) {
-  if (text) return standin::ParseScenario(*text);
+// Only the records of `recordKinds` are made.
+Scenario CurrentScenario(const std::optional<std::string>& text, unsigned recordKinds) {
+  if (text) return standin::ParseScenario(*text, recordKinds);
   std::string content;
   switch (standin::ReadWholeFile(ScenarioPath(), content)) {
     case standin::ReadResult::Missing:
       return Scenario{};
     case standin::ReadResult::Read: {
-      Scenario scenario = standin::ParseScenario(content);
+      Scenario scenario = standin::ParseScenario(content, recordKinds);
       Lock lock;
-      g_standin.lastFileScenario = scenario;
+      g_standin.lastFileText = std::move(content);
       return scenario;
     }
     case standin::ReadResult::Unreadable:
       break;
   }
-  Lock lock;
-  return g_standin.lastFileScenario.value_or(Scenario{});
+  std::optional<std::string> last;
+  {
+    Lock lock;
+    last = g_standin.lastFileText;
+  }
+  return last ? standin::ParseScenario(*last, recordKinds) : Scenario{};
 }
 
 // Sleeps out a scenario's delay; a StandinReset made since the call began (`resetsAtEntry` is
@@ -173,7 +178,7 @@ NET_API_STATUS Enumerate(const Request& r) {
   } else if (r.level != r.supportedLevel) {
     status = ERROR_INVALID_LEVEL;
   } else {
-    const Scenario scenario = CurrentScenario(scenarioText);
+    const Scenario scenario = CurrentScenario(scenarioText, standin::RecordsOf(r.kind));
     ignoredLines = scenario.ignoredLines;
     const standin::Behaviour& behaviour = scenario.of(r.kind);
     Delay(behaviour.delayMilliseconds, resetsAtEntry);
@@ -287,7 +292,7 @@ NET_API_STATUS Act(const std::string& request, std::uint32_t Scenario::*result) 
     Lock lock;
     scenarioText = g_standin.scenarioText;
   }
-  const NET_API_STATUS status = CurrentScenario(scenarioText).*result;
+  const NET_API_STATUS status = CurrentScenario(scenarioText, 0).*result;
   const std::string line = request + " status=" + std::to_string(status);
   const auto callsPath = CallsPath();
   Lock lock;
@@ -346,7 +351,7 @@ void WINAPI StandinReset() {
   {
     Lock lock;
     g_standin.scenarioText.reset();
-    g_standin.lastFileScenario.reset();
+    g_standin.lastFileText.reset();
     for (StandinCallStats& stats : g_standin.calls) {
       const std::uint32_t inside = stats.inside;  // calls still running finish on their own
       stats = StandinCallStats{};
