@@ -12,5 +12,6 @@ target_sources(tallowfen_core PRIVATE
   monitors/RowOrder.cpp
   monitors/ActionTexts.cpp
   settings/SettingsRules.cpp
+  settings/StartupTaskDefinition.cpp
   ui/ButtonLayout.cpp
 )

@@ -29,12 +29,14 @@ add_library(tallowfen_windows STATIC
   monitors/NetEnumeration.cpp
   settings/DlgSetting.cpp
   settings/RegistryHelpers.cpp
+  settings/StartupTask.cpp
   tray/Systray.cpp
   ui/CAboutDlg.cpp
   ui/COrbekButton.cpp
 )
 target_include_directories(tallowfen_windows PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tallowfen_windows PUBLIC tallowfen_framework tallowfen_core netapi32 advapi32 winmm shell32)
+target_link_libraries(tallowfen_windows PUBLIC tallowfen_framework tallowfen_core netapi32 advapi32 winmm shell32
+                      ole32 oleaut32)
 tallowfen_warnings(tallowfen_windows)
 
 add_executable(Tallowfen WIN32

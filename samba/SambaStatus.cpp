@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "samba/Decimal.h"
+
 namespace samba {
 namespace {
 
@@ -24,14 +26,6 @@ std::string Lower(std::string_view text) {
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
-}
-
-template <class Number>
-std::optional<Number> Digits(std::string_view text) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
 }
 
 // Text members, or "" when absent or not text.
@@ -59,7 +53,7 @@ std::optional<std::uint64_t> NumberOf(const json& object, const char* name) {
       if (error == std::errc{} && end == text.data() + text.size() && text.size() > 2) return value;
       return std::nullopt;
     }
-    return Digits<std::uint64_t>(text);
+    return ParseDecimal<std::uint64_t>(text);
   }
   return std::nullopt;
 }
@@ -122,12 +116,12 @@ std::optional<std::int64_t> ParseIsoTime(std::string_view text) {
       text[13] != ':' || text[16] != ':') {
     return std::nullopt;
   }
-  const auto year = Digits<int>(text.substr(0, 4));
-  const auto month = Digits<int>(text.substr(5, 2));
-  const auto day = Digits<int>(text.substr(8, 2));
-  const auto hour = Digits<int>(text.substr(11, 2));
-  const auto minute = Digits<int>(text.substr(14, 2));
-  const auto second = Digits<int>(text.substr(17, 2));
+  const auto year = ParseDecimal<int>(text.substr(0, 4));
+  const auto month = ParseDecimal<int>(text.substr(5, 2));
+  const auto day = ParseDecimal<int>(text.substr(8, 2));
+  const auto hour = ParseDecimal<int>(text.substr(11, 2));
+  const auto minute = ParseDecimal<int>(text.substr(14, 2));
+  const auto second = ParseDecimal<int>(text.substr(17, 2));
   if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 ||
       *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60) {
     return std::nullopt;
@@ -145,8 +139,8 @@ std::optional<std::int64_t> ParseIsoTime(std::string_view text) {
     for (char c : rest.substr(1)) {
       if (c != ':') digits += c;
     }
-    const auto hours = digits.size() == 4 ? Digits<int>(std::string_view(digits).substr(0, 2)) : std::nullopt;
-    const auto minutes = digits.size() == 4 ? Digits<int>(std::string_view(digits).substr(2, 2)) : std::nullopt;
+    const auto hours = digits.size() == 4 ? ParseDecimal<int>(std::string_view(digits).substr(0, 2)) : std::nullopt;
+    const auto minutes = digits.size() == 4 ? ParseDecimal<int>(std::string_view(digits).substr(2, 2)) : std::nullopt;
     if (!hours || !minutes) return std::nullopt;
     offset = (*hours * 60 + *minutes) * 60 * (rest.front() == '-' ? -1 : 1);
   } else {

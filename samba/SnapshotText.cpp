@@ -1,7 +1,8 @@
 #include "samba/SnapshotText.h"
 
-#include <charconv>
 #include <vector>
+
+#include "samba/Decimal.h"
 
 namespace samba {
 namespace {
@@ -39,14 +40,6 @@ std::optional<std::string> Unescape(std::string_view text) {
     }
   }
   return out;
-}
-
-template <class Number>
-std::optional<Number> ParseNumber(std::string_view text) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
 }
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -87,7 +80,7 @@ class Reader {
   }
   template <class Number>
   Number Count() {
-    auto number = ParseNumber<Number>(Next());
+    auto number = ParseDecimal<Number>(Next());
     if (!number) m_ok = false;
     return number.value_or(0);
   }

@@ -6,10 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench
+cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench tallowfen-collector
 build/native/bin/tracker_bench
+/usr/bin/python3 samba/bench/collector_cost.py build/native/bin/tallowfen-collector 30
 cmake --preset windows >/dev/null &&
-  cmake --build --preset windows --target list_refresh_bench Tallowfen tfprobe netapi32_standin desktop_keeper
+  cmake --build --preset windows --target list_refresh_bench samba_adapter_bench Tallowfen tfprobe \
+    netapi32_standin desktop_keeper
 export TALLOWFEN_FORCE_XVFB=1
 source scripts/wine-env.sh build/windows
 x11_key='HKCU\Software\Wine\X11 Driver'
@@ -21,3 +23,4 @@ tallowfen_hold_desktop build/windows/bin/desktop_keeper.exe
 wine reg add "$x11_key" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netapi32=n" wine build/windows/bench/list_refresh_bench.exe </dev/null
 python3 bench/steady_bench.py --build build/windows
+wine build/windows/samba/samba_adapter_bench.exe </dev/null

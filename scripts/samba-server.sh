@@ -3,6 +3,8 @@
 # directories and port under DIR, a share "demo" with a few files, and the demo user.
 #   scripts/samba-server.sh start DIR [PORT]    prints the smbd process id when it answers
 #   scripts/samba-server.sh stop DIR            ends that smbd (by its process id) and its children
+# The shares' files are under DIR/share, or, when the demo user cannot reach DIR (a folder above
+# it closed to others), under /var/tmp/tallowfen-samba-<number>; DIR/share-root names the one used.
 # Needs root (smbd and the demo user's account). The demo user is a system account without a
 # shell or home, created once: tallowfen-demo, password "tallowfen-demo" (loopback only).
 set -euo pipefail
@@ -11,7 +13,7 @@ demo_user=tallowfen-demo
 demo_password=tallowfen-demo
 
 write_config() {
-  local dir=$1 port=$2
+  local dir=$1 port=$2 shares=$3
   cat >"$dir/smb.conf" <<CONF
 [global]
   server role = standalone server
@@ -36,25 +38,43 @@ write_config() {
   rpc_server:default = disabled
 
 [demo]
-  path = $dir/share/demo
+  path = $shares/demo
   comment = Demo files
   read only = no
 
 [archive]
-  path = $dir/share/archive
+  path = $shares/archive
   comment = Old reports (read only)
   read only = yes
 CONF
 }
 
 make_files() {
-  local dir=$1
-  mkdir -p "$dir/share/demo/Berichte" "$dir/share/archive"
-  printf 'Quarterly report\n' >"$dir/share/demo/report.txt"
-  printf 'Plan for the week\n' >"$dir/share/demo/plan.txt"
-  printf 'Notes\n' >"$dir/share/demo/Berichte/Übersicht Ω.txt"
-  printf 'Last year\n' >"$dir/share/archive/2025.txt"
-  chown -R "$demo_user" "$dir/share"
+  local shares=$1
+  mkdir -p "$shares/demo/Berichte" "$shares/archive"
+  printf 'Quarterly report\n' >"$shares/demo/report.txt"
+  printf 'Plan for the week\n' >"$shares/demo/plan.txt"
+  printf 'Notes\n' >"$shares/demo/Berichte/Übersicht Ω.txt"
+  printf 'Last year\n' >"$shares/archive/2025.txt"
+  chown -R "$demo_user" "$shares"
+}
+
+# smbd opens the files as the demo user, who must be able to pass every folder above them.
+reachable_by_demo_user() {
+  setpriv --reuid="$demo_user" --regid="$(id -g "$demo_user")" --clear-groups test -r "$1/demo/report.txt"
+}
+
+share_root() {
+  local dir=$1 shares=$1/share
+  make_files "$shares"
+  if ! reachable_by_demo_user "$shares"; then
+    shares=/var/tmp/tallowfen-samba-$(printf '%s' "$dir" | cksum | cut -d' ' -f1)
+    rm -rf "$shares"
+    mkdir -m 0755 -p "$shares"
+    make_files "$shares"
+  fi
+  echo "$shares" >"$dir/share-root"
+  echo "$shares"
 }
 
 start() {
@@ -71,8 +91,9 @@ start() {
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$demo_user"
   mkdir -p "$dir"/state/{lock,state,cache,private,pid,ncalrpc}
   chmod 700 "$dir/state/private"
-  write_config "$dir" "$port"
-  make_files "$dir"
+  local shares
+  shares=$(share_root "$dir")
+  write_config "$dir" "$port" "$shares"
   printf '%s\n%s\n' "$demo_password" "$demo_password" |
     smbpasswd -c "$dir/smb.conf" -s -a "$demo_user" >/dev/null
   # A session of its own: when smbd's parent ends, its signal to its process group misses smbd.
@@ -96,6 +117,12 @@ start() {
 stop() {
   local dir pid
   dir=$(realpath -m "${1:?directory}")
+  if [ -f "$dir/share-root" ]; then
+    case "$(cat "$dir/share-root")" in
+      /var/tmp/tallowfen-samba-*) rm -rf "$(cat "$dir/share-root")" ;;
+    esac
+    rm -f "$dir/share-root"
+  fi
   [ -f "$dir/smbd.pid" ] || return 0
   pid=$(cat "$dir/smbd.pid")
   rm -f "$dir/smbd.pid"

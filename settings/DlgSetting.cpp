@@ -10,6 +10,7 @@
 #include "settings/RegistryHelpers.h"
 #include "settings/SettingsOwner.h"
 #include "settings/SettingsRules.h"
+#include "settings/StartupTask.h"
 
 namespace {
 // The fields in the order of the stored options.
@@ -19,43 +20,71 @@ constexpr int DlgSetting::*kOptionFields[] = {
 };
 static_assert(std::size(kOptionFields) == std::size(kOptionRules));
 
-// The full path of the running executable, however long it is: a cut path would register
-// another file to start with the system.
-std::string ExecutablePath() {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
+using LocalMemory = UniqueHandle<NullIsInvalidTraits<HLOCAL, &::LocalFree>>;
+
+// The system's text for an error, with its number: "Access is denied. (0x80070005)".
+std::string SystemErrorText(HRESULT error) {
+  const DWORD code =
+      HRESULT_FACILITY(error) == FACILITY_WIN32 ? HRESULT_CODE(error) : static_cast<DWORD>(error);
+  char* buffer = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  const LocalMemory owner(buffer);
+  std::string text(buffer ? buffer : "", length);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
+    text.pop_back();
   }
+  char number[16] = {};
+  std::snprintf(number, sizeof(number), "0x%08lX", static_cast<unsigned long>(error));
+  return text.empty() ? std::string("Error ") + number : text + " (" + number + ")";
 }
 }  // namespace
 
 DlgSetting::DlgSetting(CWnd* parent) : CDialog(IDD_SETTING, parent) {}
 
 void DlgSetting::LoadSettings() {
-  for (size_t i = 0; i < std::size(kOptionRules); ++i) {
-    DWORD stored = 0;
-    const bool read = ReadRegDword(HKEY_CURRENT_USER, kSettingsKey, kOptionRules[i].valueName,
-                                   &stored) == 1;
-    this->*kOptionFields[i] = ResolveOption(kOptionRules[i].defaultValue, read, stored);
-  }
+  for (size_t i = 0; i < std::size(kOptionRules); ++i) LoadOption(i);
 }
 
-void DlgSetting::ApplyRunStartup(bool enable) {
-  if (enable) {
-    WriteRegString(HKEY_LOCAL_MACHINE, kRunKey, kRunValueName, QuotedPath(ExecutablePath()).c_str());
-  } else {
-    DeleteRegValue(HKEY_LOCAL_MACHINE, kRunKey, kRunValueName);
-  }
+void DlgSetting::LoadOption(size_t index) {
+  DWORD stored = 0;
+  const bool read = ReadRegDword(HKEY_CURRENT_USER, kSettingsKey, kOptionRules[index].valueName,
+                                 &stored) == 1;
+  this->*kOptionFields[index] = ResolveOption(kOptionRules[index].defaultValue, read, stored);
 }
 
-void DlgSetting::WriteSettings() const {
-  for (size_t i = 0; i < std::size(kOptionRules); ++i) {
-    WriteRegDword(HKEY_CURRENT_USER, kSettingsKey, kOptionRules[i].valueName,
-                  this->*kOptionFields[i] != 0 ? 1 : 0);
+std::vector<SaveFailure> DlgSetting::ApplyRunStartup(bool enable) {
+  std::vector<SaveFailure> failures;
+  const HRESULT task = enable ? RegisterStartupTask() : RemoveStartupTask();
+  if (FAILED(task)) {
+    failures.push_back({enable ? "Start at log-on (scheduled task \"Tallowfen\")"
+                               : "Removal of the start at log-on (scheduled task \"Tallowfen\")",
+                        task});
+    // An old registration stays while its replacement could not be made.
+    if (enable) return failures;
   }
+  const LONG runValue = DeleteRegValueIfPresent(HKEY_LOCAL_MACHINE, kRunKey, kRunValueName);
+  if (runValue != ERROR_SUCCESS) {
+    failures.push_back({std::string("Removal of the old start-up entry (HKEY_LOCAL_MACHINE\\") +
+                            kRunKey + "\\" + kRunValueName + ")",
+                        HRESULT_FROM_WIN32(runValue)});
+  }
+  return failures;
+}
+
+std::vector<SaveFailure> DlgSetting::WriteSettings() {
+  std::vector<SaveFailure> failures;
+  for (size_t i = 0; i < std::size(kOptionRules); ++i) {
+    const LONG written = SetRegDword(HKEY_CURRENT_USER, kSettingsKey, kOptionRules[i].valueName,
+                                     this->*kOptionFields[i] != 0 ? 1 : 0);
+    if (written == ERROR_SUCCESS) continue;
+    failures.push_back({std::string("\"") + kOptionRules[i].label + "\" (HKEY_CURRENT_USER\\" +
+                            kSettingsKey + "\\" + kOptionRules[i].valueName + ")",
+                        HRESULT_FROM_WIN32(written)});
+    LoadOption(i);
+  }
+  return failures;
 }
 
 const MessageMap& DlgSetting::ThisMessageMap() {
@@ -105,11 +134,26 @@ void DlgSetting::GetCheckBoxes() {
   EnableSessionLog = m_chkSessionLog.GetCheck() == BST_CHECKED ? 1 : 0;
 }
 
+// A Save that could not store everything says what and why, and leaves the dialog open with the
+// boxes as the user set them, to try again or cancel.
 void DlgSetting::OnSave() {
   GetCheckBoxes();
-  ApplyRunStartup(RunStartup != 0);
-  WriteSettings();
+  std::vector<SaveFailure> failures = ApplyRunStartup(RunStartup != 0);
+  std::vector<SaveFailure> writes = WriteSettings();
+  failures.insert(failures.end(), writes.begin(), writes.end());
+  if (!failures.empty()) {
+    ReportSaveFailures(failures);
+    return;
+  }
   CDialog::OnOK();
+}
+
+void DlgSetting::ReportSaveFailures(const std::vector<SaveFailure>& failures) const {
+  std::string text = "These settings could not be saved:\r\n";
+  for (const SaveFailure& failure : failures) {
+    text += "\r\n" + failure.what + ":\r\n    " + SystemErrorText(failure.error) + "\r\n";
+  }
+  ::MessageBoxA(m_hWnd, text.c_str(), "Tallowfen", MB_OK | MB_ICONERROR);
 }
 
 void DlgSetting::OnCancel() { CDialog::OnCancel(); }

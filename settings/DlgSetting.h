@@ -1,13 +1,22 @@
 #pragma once
 // The settings record: the six options, loaded from and written to the current user's registry,
-// and the run-at-startup registration. The record is also the settings dialog.
+// and the start at log-on. The record is also the settings dialog.
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "framework/CButton.h"
 #include "framework/CDialog.h"
 
 // The option of that name is a field of the record, not the sound function.
 #undef PlaySound
+
+// Something a Save could not store, as the user reads it, and the system's error for it.
+struct SaveFailure {
+  std::string what;
+  HRESULT error;
+};
 
 class DlgSetting : public CDialog {
  public:
@@ -23,10 +32,13 @@ class DlgSetting : public CDialog {
 
   // Replaces every option by its stored value, or by its default when none can be read.
   void LoadSettings();
-  // Registers the running executable to start with the system, or removes the registration.
-  void ApplyRunStartup(bool enable);
-  // Writes all six options, changed or not, each on its own.
-  void WriteSettings() const;
+  // Registers the running executable to start when the user logs on, or removes that
+  // registration; either way a run-at-startup value that an earlier version left goes (when
+  // registering, only once the new registration is in place). What failed, if anything.
+  std::vector<SaveFailure> ApplyRunStartup(bool enable);
+  // Writes all six options, changed or not, each on its own. An option whose write failed takes
+  // the stored value again, so the record stays what the store holds. What failed, if anything.
+  std::vector<SaveFailure> WriteSettings();
 
   static const MessageMap& ThisMessageMap();
   const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
@@ -47,6 +59,8 @@ class DlgSetting : public CDialog {
   void OnViewSessionLog();
   void OnViewSharedFileLog();
   void ViewLogOrExplain(const char* path, const char* missingMessage) const;
+  void LoadOption(size_t index);
+  void ReportSaveFailures(const std::vector<SaveFailure>& failures) const;
 
   CButton m_chkPlaySound;
   CButton m_chkRunStartup;

@@ -6,14 +6,14 @@
 #include "settings/SettingsRules.h"
 
 namespace {
-RegistryKey CreateKey(HKEY root, const char* subkey) {
+RegistryKey CreateKey(HKEY root, const char* subkey, LONG* status = nullptr) {
   HKEY key = nullptr;
   char noClass[] = "";
   DWORD disposition = 0;
-  if (::RegCreateKeyExA(root, subkey, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, &disposition) != ERROR_SUCCESS) {
-    return RegistryKey();
-  }
+  const LONG created = ::RegCreateKeyExA(root, subkey, 0, noClass, REG_OPTION_NON_VOLATILE,
+                                         KEY_ALL_ACCESS, nullptr, &key, &disposition);
+  if (status) *status = created;
+  if (created != ERROR_SUCCESS) return RegistryKey();
   return RegistryKey(key);
 }
 
@@ -25,11 +25,15 @@ RegistryKey OpenKey(HKEY root, const char* subkey, REGSAM access) {
 }  // namespace
 
 int WriteRegDword(HKEY root, const char* subkey, const char* valueName, DWORD value) {
-  RegistryKey key = CreateKey(root, subkey);
-  if (!key) return 0;
-  const LONG set = ::RegSetValueExA(key.Get(), valueName, 0, REG_DWORD,
-                                    reinterpret_cast<const BYTE*>(&value), sizeof(value));
-  return set == ERROR_SUCCESS ? 1 : 0;
+  return SetRegDword(root, subkey, valueName, value) == ERROR_SUCCESS ? 1 : 0;
+}
+
+LONG SetRegDword(HKEY root, const char* subkey, const char* valueName, DWORD value) {
+  LONG status = ERROR_SUCCESS;
+  RegistryKey key = CreateKey(root, subkey, &status);
+  if (!key) return status;
+  return ::RegSetValueExA(key.Get(), valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                          sizeof(value));
 }
 
 int WriteRegString(HKEY root, const char* subkey, const char* valueName, const char* text) {
@@ -61,4 +65,20 @@ int DeleteRegValue(HKEY root, const char* subkey, const char* valueName) {
   if (!key) return 0;
   ::RegDeleteValueA(key.Get(), valueName);
   return 1;
+}
+
+LONG DeleteRegValueIfPresent(HKEY root, const char* subkey, const char* valueName) {
+  HKEY rawKey = nullptr;
+  LONG status = ::RegOpenKeyExA(root, subkey, 0, KEY_QUERY_VALUE, &rawKey);
+  if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (status != ERROR_SUCCESS) return status;
+  RegistryKey key(rawKey);
+  status = ::RegQueryValueExA(key.Get(), valueName, nullptr, nullptr, nullptr, nullptr);
+  if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  key.Reset();
+  status = ::RegOpenKeyExA(root, subkey, 0, KEY_SET_VALUE, &rawKey);
+  if (status != ERROR_SUCCESS) return status;
+  key.Reset(rawKey);
+  status = ::RegDeleteValueA(key.Get(), valueName);
+  return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
 }

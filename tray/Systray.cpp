@@ -44,6 +44,12 @@ void Systray::Create() {
   m_menu.AppendMenu(MF_STRING, ID_TRAY_EXIT, "Exit");
   m_hBlankIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_BLANK));
   m_nBlinkTimer = TIMER_TRAY_BLINK;
+  // The shell broadcasts this when it creates the taskbar anew. The program runs with
+  // administrator rights, so the message from the user's shell must be let through.
+  m_nTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
+  if (m_nTaskbarCreated && m_hWnd) {
+    ::ChangeWindowMessageFilterEx(m_hWnd, m_nTaskbarCreated, MSGFLT_ALLOW, nullptr);
+  }
 }
 
 // The shell's refusals (an icon already there, or none to change) are ignored on purpose.
@@ -66,11 +72,15 @@ void Systray::StartBlinking(HICON icon) {
 }
 
 void Systray::AddIcon(HICON icon, bool blink) {
+  // The shell refuses to add an icon that is there, which keeps the icon it shows.
+  if (!m_iconShown) m_hShownIcon = icon;
+  m_iconShown = true;
   Notify(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP, icon);
   if (blink) StartBlinking(icon);
 }
 
 void Systray::ModifyIcon(HICON icon, bool blink) {
+  if (m_iconShown) m_hShownIcon = icon;
   Notify(NIM_MODIFY, NIF_ICON, icon);
   if (blink) {
     StartBlinking(icon);
@@ -81,7 +91,18 @@ void Systray::ModifyIcon(HICON icon, bool blink) {
 
 void Systray::RemoveIcon() {
   KillTimer(m_nBlinkTimer);
+  m_iconShown = false;
   Notify(NIM_DELETE, 0, nullptr);
+}
+
+bool Systray::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (m_nTaskbarCreated == 0 || message != m_nTaskbarCreated) {
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+  }
+  // The blinking, if any, goes on from the icon it showed last.
+  if (m_iconShown) Notify(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP, m_hShownIcon);
+  *result = 0;
+  return true;
 }
 
 void Systray::OnTimer(UINT_PTR) {
@@ -96,7 +117,13 @@ LRESULT Systray::OnTrayNotify(WPARAM, LPARAM lParam) {
       POINT cursor{};
       ::GetCursorPos(&cursor);
       CWnd* main = AfxGetMainWnd();
-      m_menu.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, main ? main->m_hWnd : nullptr);
+      const HWND owner = main ? main->m_hWnd : nullptr;
+      // A notification-area menu closes when the user clicks elsewhere only if its owner is
+      // the foreground window; the null message afterwards lets the next menu open and close
+      // properly.
+      ::SetForegroundWindow(owner);
+      m_menu.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, owner);
+      ::PostMessageA(owner, WM_NULL, 0, 0);
       break;
     }
     case WM_LBUTTONDBLCLK:

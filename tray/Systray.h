@@ -24,6 +24,10 @@ class Systray : public CWnd {
   // Stops any blinking and takes the icon away.
   void RemoveIcon();
 
+ protected:
+  // The shell's "TaskbarCreated" message, whose id is only known at run time.
+  bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
  private:
   LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   void OnTimer(UINT_PTR id);
@@ -35,4 +39,8 @@ class Systray : public CWnd {
   HICON m_hFlashIcon = nullptr;
   HICON m_hBlinkIcon = nullptr;
   UINT_PTR m_nBlinkTimer = 0;
+  // A re-created taskbar has forgotten every icon: these put ours back as it was.
+  UINT m_nTaskbarCreated = 0;
+  bool m_iconShown = false;
+  HICON m_hShownIcon = nullptr;
 };

@@ -48,12 +48,20 @@ struct Call {
   LPDWORD totalentries;
 };
 
-NET_API_STATUS Start(const Call& call) {
+// What every enumeration does first: clear the outputs, check the level and the server, and
+// load the snapshot. Anything but NERR_Success is the call's answer.
+template <class Resume>
+NET_API_STATUS Start(const Call& call, Resume* resume, DWORD level, DWORD supported, LPCWSTR server,
+                     adapter::Loaded& loaded) {
   if (!call.bufptr || !call.entriesread || !call.totalentries) return ERROR_INVALID_PARAMETER;
   *call.bufptr = nullptr;
   *call.entriesread = 0;
   *call.totalentries = 0;
-  return NERR_Success;
+  if (resume) *resume = 0;
+  if (level != supported) return ERROR_INVALID_LEVEL;
+  if (!IsLocal(server)) return ERROR_NOT_SUPPORTED;
+  loaded = adapter::LoadSnapshot();
+  return loaded.status;
 }
 
 // Packs the chosen records; fill(entry, record, buffer) sets one entry.
@@ -90,12 +98,11 @@ NET_API_STATUS WINAPI NetSessionEnum(LMSTR servername, LMSTR UncClientName, LMST
                                      LPBYTE* bufptr, DWORD /*prefmaxlen*/, LPDWORD entriesread,
                                      LPDWORD totalentries, LPDWORD resume_handle) {
   const Call call{bufptr, entriesread, totalentries};
-  if (const NET_API_STATUS status = Start(call); status != NERR_Success) return status;
-  if (resume_handle) *resume_handle = 0;
-  if (level != 2) return ERROR_INVALID_LEVEL;
-  if (!IsLocal(servername)) return ERROR_NOT_SUPPORTED;
-  const adapter::Loaded loaded = adapter::LoadSnapshot();
-  if (loaded.status != NERR_Success) return loaded.status;
+  adapter::Loaded loaded;
+  if (const NET_API_STATUS status = Start(call, resume_handle, level, 2, servername, loaded);
+      status != NERR_Success) {
+    return status;
+  }
 
   std::u16string client = Wide(UncClientName);
   while (!client.empty() && client.front() == u'\\') client.erase(0, 1);
@@ -123,12 +130,11 @@ NET_API_STATUS WINAPI NetFileEnum(LMSTR servername, LMSTR basepath, LMSTR userna
                                   DWORD /*prefmaxlen*/, LPDWORD entriesread, LPDWORD totalentries,
                                   PDWORD_PTR resume_handle) {
   const Call call{bufptr, entriesread, totalentries};
-  if (const NET_API_STATUS status = Start(call); status != NERR_Success) return status;
-  if (resume_handle) *resume_handle = 0;
-  if (level != 3) return ERROR_INVALID_LEVEL;
-  if (!IsLocal(servername)) return ERROR_NOT_SUPPORTED;
-  const adapter::Loaded loaded = adapter::LoadSnapshot();
-  if (loaded.status != NERR_Success) return loaded.status;
+  adapter::Loaded loaded;
+  if (const NET_API_STATUS status = Start(call, resume_handle, level, 3, servername, loaded);
+      status != NERR_Success) {
+    return status;
+  }
 
   const std::u16string base = Wide(basepath);
   const std::u16string user = Wide(username);
@@ -155,12 +161,11 @@ NET_API_STATUS WINAPI NetFileEnum(LMSTR servername, LMSTR basepath, LMSTR userna
 NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr, DWORD /*prefmaxlen*/,
                                    LPDWORD entriesread, LPDWORD totalentries, LPDWORD resume_handle) {
   const Call call{bufptr, entriesread, totalentries};
-  if (const NET_API_STATUS status = Start(call); status != NERR_Success) return status;
-  if (resume_handle) *resume_handle = 0;
-  if (level != 502) return ERROR_INVALID_LEVEL;
-  if (!IsLocal(servername)) return ERROR_NOT_SUPPORTED;
-  const adapter::Loaded loaded = adapter::LoadSnapshot();
-  if (loaded.status != NERR_Success) return loaded.status;
+  adapter::Loaded loaded;
+  if (const NET_API_STATUS status = Start(call, resume_handle, level, 502, servername, loaded);
+      status != NERR_Success) {
+    return status;
+  }
 
   std::vector<WideShare> chosen;
   std::size_t units = 0;

@@ -24,6 +24,7 @@
 #include "tests/win/support/Pump.h"
 #include "tests/win/support/Registry.h"
 #include "tests/win/support/Standin.h"
+#include "tests/win/support/StartupTask.h"
 #include "tests/win/support/Watchdog.h"
 
 namespace wintest {
@@ -64,8 +65,10 @@ class MainWindow : public testing::Test {
     m_savedSharedFileLog = ReadWholeFile(kSharedFileLog);
     RemoveFile(kSessionLog);
     RemoveFile(kSharedFileLog);
+    DeleteStartupTask();
   }
   void TearDown() override {
+    DeleteStartupTask();
     ResetStandin();
     RestoreFile(kSessionLog, m_savedSessionLog);
     RestoreFile(kSharedFileLog, m_savedSharedFileLog);
@@ -245,16 +248,12 @@ TEST_F(MainWindow, ClearLogDeletesBothLogsBeforeThePagesOpenThemAndRunStartupReg
   WriteWholeFile(kSessionLog, "a previous run\r\n");
   WriteWholeFile(kSharedFileLog, "a previous run\r\n");
   SetRawValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue, REG_SZ, "\"C:\\old.exe\"", 13);
-  char path[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string quoted = std::string("\"") + path + "\"";
 
   const std::string timestamp = kTimestampPattern;
   Run([&](CTallowfenDlg&) {
-    const auto run = QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue);
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(std::string(run->data.begin(), run->data.end()), quoted + '\0');
+    EXPECT_TRUE(StoredStartupTask()) << "no start-at-log-on task";
+    EXPECT_FALSE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue))
+        << "the run-at-startup value of an earlier version stays";
   });
 
   // Each log holds this run's block only: its seven lines, banner first.
@@ -283,6 +282,7 @@ TEST_F(MainWindow, WithoutRunStartupAndClearLogTheRegistrationAndTheLogsStay) {
 
   Run([](CTallowfenDlg&) {});
 
+  EXPECT_FALSE(StoredStartupTask()) << "starting without RunStartup registered the program";
   const auto run = QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue);
   ASSERT_TRUE(run) << "starting without RunStartup removed the registration";
   EXPECT_EQ(std::string(run->data.begin(), run->data.end()),

@@ -1,16 +1,21 @@
 // The settings store against Wine's registry: the four helpers, the read rule as the record
-// loads it, the six writes and the run-at-startup value.
+// loads it, the six writes, their failures, and the start at log-on.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/DlgSetting.h"
+#include "res/resource.h"
 #include "settings/RegistryHelpers.h"
+#include "settings/SettingsRules.h"
 #include "tests/win/support/Registry.h"
+#include "tests/win/support/StartupTask.h"
+#include "tests/win/support/Watchdog.h"
 
 namespace wintest {
 namespace {
@@ -22,8 +27,12 @@ class SettingsStore : public testing::Test {
   void SetUp() override {
     DeleteKey(HKEY_CURRENT_USER, kHelperSubkey);
     DeleteKey(HKEY_CURRENT_USER, kSettingsSubkey);
+    DeleteStartupTask();
   }
-  void TearDown() override { DeleteKey(HKEY_CURRENT_USER, kHelperSubkey); }
+  void TearDown() override {
+    DeleteKey(HKEY_CURRENT_USER, kHelperSubkey);
+    DeleteStartupTask();
+  }
 
   RegistryGuard m_guard;  // puts back what the tests change, last of all
 };
@@ -163,23 +172,218 @@ TEST_F(SettingsStore, WriteSettingsStoresSixDwordsOfZeroOrOne) {
   EXPECT_EQ(FieldsOf(reloaded), (Fields{1, 0, 1, 1, 0, 1}));
 }
 
-TEST_F(SettingsStore, RunStartupRegistersTheQuotedPathOfTheRunningExecutable) {
-  char path[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string quoted = std::string("\"") + path + "\"";
+// What Wine's scheduler keeps of a definition is its settings (not its trigger, principal or
+// action), so the stored task is recognised by the settings that keep the program running.
+constexpr char kNoTimeLimit[] = "<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>";
+constexpr char kOldRunValue[] = "\"C:\\old\\Tallowfen.exe\"";
 
+TEST_F(SettingsStore, RunStartupRegistersTheLogOnTaskAndRemovesAnOldRunValue) {
+  SetRawValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue, REG_SZ, kOldRunValue,
+              sizeof(kOldRunValue));
   DlgSetting settings;
-  settings.ApplyRunStartup(true);
-  const auto value = QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue);
-  ASSERT_TRUE(value) << "no run-at-startup value";
-  EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(value->data, Bytes(quoted.c_str(), quoted.size() + 1));
+  EXPECT_TRUE(settings.ApplyRunStartup(true).empty());
+  const auto task = StoredStartupTask();
+  ASSERT_TRUE(task) << "no task \"Tallowfen\"";
+  EXPECT_NE(task->find(kNoTimeLimit), std::string::npos) << *task;
+  EXPECT_FALSE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue)) << "the old value stays";
+  EXPECT_TRUE(settings.ApplyRunStartup(true).empty()) << "registering again replaces the task";
+  EXPECT_TRUE(StoredStartupTask());
 
-  settings.ApplyRunStartup(false);
-  EXPECT_FALSE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue));
-  settings.ApplyRunStartup(false);
+  EXPECT_TRUE(settings.ApplyRunStartup(false).empty());
+  EXPECT_FALSE(StoredStartupTask());
+  SetRawValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue, REG_SZ, kOldRunValue,
+              sizeof(kOldRunValue));
+  EXPECT_TRUE(settings.ApplyRunStartup(false).empty()) << "removing no task succeeds";
+  EXPECT_FALSE(StoredStartupTask());
   EXPECT_FALSE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kRunSubkey)) << "only the value goes, not the key";
+}
+
+// A key the program may not change: each failure names what was not stored, with the system's
+// error, and the record keeps what the store holds.
+TEST_F(SettingsStore, FailedWritesAreReportedAndTheRecordKeepsTheStoredValues) {
+  DlgSetting stored;
+  stored.PlaySound = 0;
+  stored.ClearLog = 1;
+  ASSERT_TRUE(stored.WriteSettings().empty());
+  DlgSetting settings;
+  {
+    const ReadOnlyKey locked(HKEY_CURRENT_USER, kSettingsSubkey);
+    ASSERT_TRUE(locked.Locked());
+    settings.RunStartup = 0;
+    settings.MinTrayOnStart = 1;
+    settings.PlaySound = 1;
+    settings.ClearLog = 0;
+    settings.EnableSessionLog = 0;
+    settings.EnableSharedFileLog = 0;
+    const std::vector<SaveFailure> failures = settings.WriteSettings();
+    ASSERT_EQ(failures.size(), 6u);
+    EXPECT_EQ(failures[2].what,
+              "\"Play alert music when remote session is started\" "
+              "(HKEY_CURRENT_USER\\Software\\Tallowfen\\PlaySound)");
+    for (const SaveFailure& failure : failures) {
+      EXPECT_EQ(failure.error, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) << failure.what;
+    }
+  }
+  EXPECT_EQ(FieldsOf(settings), (Fields{1, 0, 0, 1, 1, 1})) << "the record left the store";
+  DlgSetting reloaded;
+  reloaded.LoadSettings();
+  EXPECT_EQ(FieldsOf(reloaded), (Fields{1, 0, 0, 1, 1, 1}));
+}
+
+TEST_F(SettingsStore, AnOldRunValueThatCannotBeRemovedIsReported) {
+  SetRawValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue, REG_SZ, kOldRunValue,
+              sizeof(kOldRunValue));
+  DlgSetting settings;
+  std::vector<SaveFailure> failures;
+  {
+    const ReadOnlyKey locked(HKEY_LOCAL_MACHINE, kRunSubkey);
+    ASSERT_TRUE(locked.Locked());
+    failures = settings.ApplyRunStartup(true);
+  }
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].what,
+            "Removal of the old start-up entry (HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows"
+            "\\CurrentVersion\\Run\\Tallowfen)");
+  EXPECT_EQ(failures[0].error, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(StoredStartupTask()) << "the task is registered all the same";
+  EXPECT_TRUE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue));
+}
+
+// The scheduler keeps its root folder's tasks and folders side by side under one name each: a
+// folder named as the task stands in the way of its registration.
+TEST_F(SettingsStore, ATaskThatCannotBeRegisteredIsReportedAndTheOldRunValueStays) {
+  SetRawValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue, REG_SZ, kOldRunValue,
+              sizeof(kOldRunValue));
+  char system[MAX_PATH] = {};
+  ::GetSystemDirectoryA(system, MAX_PATH);
+  const std::string inTheWay = std::string(system) + "\\tasks\\Tallowfen";
+  ASSERT_TRUE(::CreateDirectoryA(inTheWay.c_str(), nullptr)) << inTheWay;
+  DlgSetting settings;
+  const std::vector<SaveFailure> failures = settings.ApplyRunStartup(true);
+  ::RemoveDirectoryA(inTheWay.c_str());
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].what, "Start at log-on (scheduled task \"Tallowfen\")");
+  EXPECT_TRUE(FAILED(failures[0].error));
+  EXPECT_TRUE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue))
+      << "the old registration went although no new one was made";
+}
+
+// The dialog run modally; a thread timer, which fires inside every modal loop of the thread
+// (the dialog's and its message box's), plays the user.
+struct SaveRun {
+  DlgSetting* dialog = nullptr;
+  std::optional<ReadOnlyKey>* lock = nullptr;
+  int phase = 0;
+  HWND box = nullptr;
+  HWND boxOwner = nullptr;
+  HWND dialogWindow = nullptr;
+  std::string boxText;
+  Fields recordWhileBoxShown{};
+  bool openAfterBox = false;
+};
+SaveRun* g_run = nullptr;
+
+BOOL CALLBACK FindTallowfenBox(HWND window, LPARAM) {
+  char caption[32] = {};
+  char kind[16] = {};
+  ::GetWindowTextA(window, caption, sizeof(caption));
+  ::GetClassNameA(window, kind, sizeof(kind));
+  if (std::string(kind) == "#32770" && std::string(caption) == "Tallowfen" &&
+      ::IsWindowVisible(window)) {
+    g_run->box = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK PlayTheUser(HWND, UINT, UINT_PTR, DWORD) {
+  SaveRun& run = *g_run;
+  const HWND dialog = run.dialog->m_hWnd;
+  if (!dialog || !::IsWindowVisible(dialog)) return;
+  switch (run.phase) {
+    case 0:  // the user clears the sound, asks to clear the logs, and saves
+      ::SendDlgItemMessageA(dialog, IDC_PLAYSOUND, BM_SETCHECK, BST_UNCHECKED, 0);
+      ::SendDlgItemMessageA(dialog, IDC_CLEARLOG, BM_SETCHECK, BST_CHECKED, 0);
+      ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      run.phase = 1;
+      break;
+    case 1:  // the box that says what could not be saved
+      run.box = nullptr;
+      ::EnumThreadWindows(::GetCurrentThreadId(), &FindTallowfenBox, 0);
+      if (!run.box) break;
+      run.boxOwner = ::GetWindow(run.box, GW_OWNER);
+      run.dialogWindow = dialog;
+      {
+        char text[2048] = {};
+        ::GetDlgItemTextA(run.box, 0xFFFF, text, sizeof(text));
+        run.boxText = text;
+      }
+      run.recordWhileBoxShown = FieldsOf(*run.dialog);
+      ::PostMessageA(run.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      run.phase = 2;
+      break;
+    case 2:  // after OK in the box: the dialog is still there; the right comes back, saved again
+      if (::IsWindow(run.box)) break;
+      run.openAfterBox = true;
+      run.lock->reset();
+      ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      run.phase = 3;
+      break;
+  }
+}
+
+// A Save the store refuses says so in a box owned by the dialog, keeps the dialog open with the
+// user's boxes, and leaves the record as stored; once the key may be written, Save saves.
+TEST_F(SettingsStore, SaveThatCannotWriteSaysWhatAndWhyAndKeepsTheDialogOpen) {
+  ASSERT_TRUE(DlgSetting().WriteSettings().empty());  // the defaults, stored
+  std::optional<ReadOnlyKey> lock;
+  lock.emplace(HKEY_CURRENT_USER, kSettingsSubkey);
+  ASSERT_TRUE(lock->Locked());
+
+  DlgSetting dialog;
+  SaveRun run;
+  run.dialog = &dialog;
+  run.lock = &lock;
+  g_run = &run;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &PlayTheUser);
+  INT_PTR result = 0;
+  {
+    const Watchdog watchdog("the settings dialog's modal run", 60000);
+    result = dialog.DoModal();
+  }
+  ::KillTimer(nullptr, timer);
+  g_run = nullptr;
+
+  ASSERT_TRUE(run.box) << "no message box with the caption \"Tallowfen\"";
+  EXPECT_EQ(run.boxOwner, run.dialogWindow) << "the box is not owned by the settings dialog";
+  char* systemText = nullptr;
+  ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, ERROR_ACCESS_DENIED, 0, reinterpret_cast<char*>(&systemText), 0,
+                   nullptr);
+  std::string denied = systemText ? systemText : "";
+  ::LocalFree(systemText);
+  while (!denied.empty() && (denied.back() == '\n' || denied.back() == '\r')) denied.pop_back();
+  ASSERT_FALSE(denied.empty());
+  EXPECT_EQ(run.boxText.rfind("These settings could not be saved:", 0), 0u) << run.boxText;
+  for (const OptionRule& option : kOptionRules) {
+    const std::string line = std::string("\"") + option.label +
+                             "\" (HKEY_CURRENT_USER\\Software\\Tallowfen\\" +
+                             option.valueName + "):\r\n    " + denied + " (0x80070005)\r\n";
+    EXPECT_NE(run.boxText.find(line), std::string::npos) << line << "\nin\n" << run.boxText;
+  }
+  EXPECT_EQ(run.boxText.find("scheduled task"), std::string::npos)
+      << "the start at log-on was registered";
+  EXPECT_EQ(run.recordWhileBoxShown, kDefaults) << "the record took values that were not stored";
+  EXPECT_TRUE(run.openAfterBox);
+
+  EXPECT_EQ(result, IDOK) << "the second Save, with the right back, did not close the dialog";
+  const Fields saved{1, 0, 0, 1, 1, 1};
+  EXPECT_EQ(FieldsOf(dialog), saved);
+  DlgSetting reloaded;
+  reloaded.LoadSettings();
+  EXPECT_EQ(FieldsOf(reloaded), saved);
 }
 
 }  // namespace

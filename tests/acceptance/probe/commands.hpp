@@ -25,6 +25,8 @@ int click(const Args& args);        // <selector> <control-id>
 int syscommand(const Args& args);   // <selector> <command>
 int post(const Args& args);         // <selector> <message> <wparam> <lparam>
 int messagebox(const Args& args);   // <caption> <timeout-ms>
+int tray_delete(const Args& args);  // <selector> <icon-id>
+int post_registered(const Args& args);  // <selector> <message-name>
 
 // Numbers as written on the command line: decimal, or hex with 0x.
 long long number(const std::string& text);

@@ -33,6 +33,8 @@ constexpr Command kCommands[] = {
     {"syscommand", 2, tfprobe::syscommand, "<selector> <command>"},
     {"post", 4, tfprobe::post, "<selector> <message> <wparam> <lparam>"},
     {"messagebox", 2, tfprobe::messagebox, "<caption> <timeout-ms>"},
+    {"tray-delete", 2, tfprobe::tray_delete, "<selector> <icon-id>"},
+    {"post-registered", 2, tfprobe::post_registered, "<selector> <message-name>"},
 };
 
 int usage() {

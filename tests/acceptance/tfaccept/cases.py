@@ -4,15 +4,16 @@ import re
 import time
 
 from . import check
-from .dialogs import about, enter_key, settings_dialog, view_log_editor
+from .dialogs import (about, enter_key, settings_dialog, settings_save_failure,
+                      view_log_editor)
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block, earlier_block, seconds
-from .shell import alert, buttons, tray
+from .shell import alert, buttons, taskbar_created, tray
 from .steps import (FILE_COLUMNS, IDC_FILE_LIST, IDC_SESSION_LIST, IDC_SHARE_LIST, SESSION_COLUMNS,
                     SHARE_COLUMNS, TAB_TEXTS, TIMESTAMP_TEXT, CLOCK_TOLERANCE, banner_written,
                     end_with_exit, expect_columns, expect_log, expect_page_shown,
-                    expect_quiet_block, log_ending_with, rows_of)
+                    expect_quiet_block, expect_registration, log_ending_with, rows_of)
 from .probe import MAIN_WINDOW
-from .wine import RUN_KEY, SETTINGS_KEY
+from .wine import SETTINGS_KEY
 
 # Cases that need parts of the program that are not there yet, or that find a known fault:
 # skipped (exit 77) unless asked for with --include-pending. Put a case's name here while its
@@ -23,15 +24,14 @@ PENDING: set[str] = set()
 # --- cases -------------------------------------------------------------------------------------
 
 def start(fx):
-    """A first start with no stored settings: defaults, run-at-startup registration, window."""
+    """A first start with no stored settings: defaults, start-at-log-on registration, window."""
     fx.fresh_state()
     # A blank in the folder: the registration must quote the path.
     exe = fx.install(fx.dir + "/Program Files")
     proc = fx.start(exe)
     fx.wait_main_window(proc)
 
-    check.equal("run-at-startup value", ("REG_SZ", '"' + fx.wine.windows_path(exe) + '"'),
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "first start (RunStartup defaults to on)", registered=True)
     check.equal(f"{SETTINGS_KEY} after a start with defaults (nothing is written at start)",
                 None, fx.wine.reg_values(SETTINGS_KEY))
 
@@ -73,7 +73,8 @@ def second_instance(fx):
     banner_written(fx, SESSION_LOG)
     banner_written(fx, SHARED_FILE_LOG)
     logs_before = (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG))
-    run_before = fx.wine.reg_value(RUN_KEY, "Tallowfen")
+    task_before = fx.wine.startup_task()
+    check.true("start-at-log-on task after the first start", task_before is not None, None)
 
     second = fx.start()
     box = fx.probe.messagebox("Tallowfen", 40000)
@@ -89,8 +90,8 @@ def second_instance(fx):
     check.equal("main windows after the second start (visible?)", [True], [w[2] for w in windows])
     check.equal("logs after the second start",
                 logs_before, (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)))
-    check.equal("run-at-startup value after the second start", run_before,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    check.equal("start-at-log-on task after the second start", task_before,
+                fx.wine.startup_task())
     check.equal(f"{SETTINGS_KEY} after the second start", None, fx.wine.reg_values(SETTINGS_KEY))
 
     end_with_exit(fx, first, "close")
@@ -189,7 +190,8 @@ def clear_log(fx):
                 raise check.CaseFailure(f"[{label}] {failure}") from None
 
 
-# RunStartup as stored, and whether an existing registration is rewritten for this program.
+# RunStartup as stored, and whether the start runs the registration: the task, and the end of
+# an earlier version's run-at-startup value. Only exactly 0 turns it off.
 RUN_STARTUP_TABLE = [
     ("RunStartup=0", 0, False),
     ("RunStartup=2", 2, True),
@@ -197,15 +199,15 @@ RUN_STARTUP_TABLE = [
 
 
 def run_startup_off(fx):
-    """Off, an existing registration stays as it was; any number but 0 reads on and rewrites."""
+    """Off, the start registers nothing and leaves an earlier version's value alone; any number
+    but 0 reads on, registers the task and removes that value."""
     elsewhere = '"C:\\elsewhere\\Tallowfen.exe"'
-    for label, stored, rewritten in RUN_STARTUP_TABLE:
+    for label, stored, registered in RUN_STARTUP_TABLE:
         fx.fresh_state(settings={"RunStartup": stored}, run_value=elsewhere)
         proc = fx.start()
         fx.wait_main_window(proc)
-        expected = '"' + fx.wine.windows_path(fx.exe) + '"' if rewritten else elsewhere
-        check.equal(f"[{label}] run-at-startup value", ("REG_SZ", expected),
-                    fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+        expect_registration(fx, f"[{label}]", registered,
+                            None if registered else ("REG_SZ", elsewhere))
         end_with_exit(fx, proc, "button")
 
 
@@ -275,4 +277,5 @@ def files_and_shares(fx):
 
 CASES = {f.__name__: f for f in (start, second_instance, session, faulty_session_time,
                                  clear_log, run_startup_off, files_and_shares, settings_dialog,
-                                 view_log_editor, about, enter_key, alert, tray, buttons)}
+                                 settings_save_failure, view_log_editor, about, enter_key,
+                                 alert, tray, taskbar_created, buttons)}

@@ -1,6 +1,7 @@
 """The settings dialog and the About box, driven through the main window."""
 
 import os
+import re
 import shutil
 import time
 
@@ -8,7 +9,8 @@ from . import check
 from .logs import SESSION_LOG, SHARED_FILE_LOG, earlier_block
 from .probe import (MAIN_WINDOW, SC_KEYMENU, VK_END, VK_RETURN, WM_CLOSE, WM_COMMAND,
                     WM_KEYDOWN, WM_SYSCOMMAND, WS_DISABLED)
-from .steps import banner_written, end_with_exit, expect_quiet_block, pages
+from .steps import (banner_written, end_with_exit, expect_quiet_block, expect_registration,
+                    pages)
 from .wine import RUN_KEY, SETTINGS_KEY
 
 SETTINGS_TITLE = "Tallowfen Setting"
@@ -25,6 +27,12 @@ ID_TRAY_ABOUT = 102
 # Option, its check box, in the order the program writes them.
 BOXES = [("RunStartup", 1004), ("MinTrayOnStart", 1009), ("PlaySound", 1008),
          ("ClearLog", 1007), ("EnableSessionLog", 1005), ("EnableSharedFileLog", 1006)]
+LABELS = {"RunStartup": "Run this application at system startup",
+          "MinTrayOnStart": "Minimize to tray on startup.",
+          "PlaySound": "Play alert music when remote session is started",
+          "ClearLog": "Clear logs at start of the application.",
+          "EnableSessionLog": "Enable session logging",
+          "EnableSharedFileLog": "Enable shared file access logging"}
 DEFAULTS = {"RunStartup": 1, "MinTrayOnStart": 0, "PlaySound": 1, "ClearLog": 0,
             "EnableSessionLog": 1, "EnableSharedFileLog": 1}
 MISSING_LOG_TEXT = {
@@ -133,7 +141,8 @@ def close_editors(fx):
 
 def settings_dialog(fx):
     """Setting: the boxes show the store; Cancel writes nothing; Save writes all six and
-    registers or unregisters; View Log explains a missing log and leaves the dialog open."""
+    registers or removes the start at log-on; View Log explains a missing log and leaves the
+    dialog open."""
     logs_off = {"EnableSessionLog": 0, "EnableSharedFileLog": 0}
     fx.fresh_state(settings=logs_off)
     proc = fx.start()
@@ -141,9 +150,7 @@ def settings_dialog(fx):
     check.wait_until("the three pages", lambda: (len(found := pages(fx)) == 3, found), 15)
     check.equal("logs with both logs off", (None, None),
                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)))
-    run_value = ("REG_SZ", '"' + fx.wine.windows_path(fx.exe) + '"')
-    check.equal("run-at-startup value after start (RunStartup defaults to on)", run_value,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after start (RunStartup defaults to on)", registered=True)
 
     check.equal("boxes with both logs stored off", checks_for({**DEFAULTS, **logs_off}),
                 open_settings(fx, "logs off"))
@@ -166,19 +173,19 @@ def settings_dialog(fx):
     close_settings(fx, IDCANCEL, "Cancel")
     check.equal(f"{SETTINGS_KEY} after changing every box and Cancel", None,
                 fx.wine.reg_values(SETTINGS_KEY))
-    check.equal("run-at-startup value after Cancel", run_value,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after Cancel", registered=True)
 
     saved = {"RunStartup": 0, "MinTrayOnStart": 1, "PlaySound": 0, "ClearLog": 1,
              "EnableSessionLog": 0, "EnableSharedFileLog": 1}
     check.equal("boxes after Cancel (the store is unchanged)", checks_for(DEFAULTS),
                 open_settings(fx, "after Cancel"))
     set_boxes(fx, checks_for(saved))
+    # An earlier version's registration goes with the option too.
+    fx.wine.reg_set_string(RUN_KEY, "Tallowfen", '"C:\\old\\Tallowfen.exe"')
     close_settings(fx, IDOK, "Save")
     check.equal(f"{SETTINGS_KEY} after Save", stored_dwords(saved),
                 fx.wine.reg_values(SETTINGS_KEY))
-    check.equal("run-at-startup value after Save with its box cleared", None,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after Save with its box cleared", registered=False)
 
     # The store changed behind the program's back; every box differs from the record in memory.
     # Save then writes what the boxes show, as 0 or 1, and registers again.
@@ -193,13 +200,57 @@ def settings_dialog(fx):
     close_settings(fx, IDOK, "Save")
     check.equal(f"{SETTINGS_KEY} after Save", stored_dwords(shown),
                 fx.wine.reg_values(SETTINGS_KEY))
-    check.equal("run-at-startup value after Save with its box checked", run_value,
-                fx.wine.reg_value(RUN_KEY, "Tallowfen"))
+    expect_registration(fx, "after Save with its box checked", registered=True)
 
     end_with_exit(fx, proc, "button")
     check.equal("logs at the end (both were off for this run)",
                 (earlier_block(SESSION_LOG), None),
                 (fx.read_log(SESSION_LOG), fx.read_log(SHARED_FILE_LOG)))
+
+
+def settings_save_failure(fx):
+    """A Save the registry refuses: one box names every option that was not stored with the
+    system's reason, the dialog stays open and nothing is stored; with the right back, the same
+    Save stores and closes."""
+    subkey = SETTINGS_KEY.split("\\", 1)[1]
+    wanted = {**DEFAULTS, "PlaySound": 0}
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    fx.key_access("read-only", subkey)
+    try:
+        open_settings(fx, "a store that may not be written")
+        set_boxes(fx, checks_for(wanted))
+        fx.probe.click(SETTINGS_TITLE, IDOK)
+        box = fx.probe.messagebox("Tallowfen", 10000)
+        check.true("a message box with caption \"Tallowfen\" after Save", box is not None,
+                   fx.probe.last_error)
+        text = box.get("text", "")
+        check.true("the box says that settings were not saved",
+                   text.startswith("These settings could not be saved:\r\n"), text)
+        for name, _ in BOXES:
+            line = (re.escape(f'"{LABELS[name]}" ({SETTINGS_KEY.replace("HKCU", "HKEY_CURRENT_USER")}'
+                              f'\\{name}):\r\n    ') + r"\S[^\r]* \(0x80070005\)\r\n")
+            check.true(f"the box names {name} with the system's reason for error 5",
+                       re.search(line, text) is not None, text)
+        check.true("the start at log-on was saved, so the box does not name it",
+                   "scheduled task" not in text, text)
+        check.equal("the box's buttons (id, text)", [(IDOK, "OK")], box["buttons"])
+        check.true("the box shows an icon", box.get("icon", 0) != 0, box)
+        windows = fx.probe.top(SETTINGS_TITLE)
+        check.true("the settings dialog stays open after the box", any(w[2] for w in windows),
+                   windows)
+        check.true("the main window stays disabled under the dialog", main_disabled(fx))
+        check.equal("the boxes keep what the user set", checks_for(wanted),
+                    fx.probe.checks(SETTINGS_TITLE))
+        check.equal(f"{SETTINGS_KEY} after the refused Save", {},
+                    fx.wine.reg_values(SETTINGS_KEY))
+    finally:
+        fx.key_access("writable", subkey)
+    close_settings(fx, IDOK, "Save with the right back")
+    check.equal(f"{SETTINGS_KEY} after Save", stored_dwords(wanted),
+                fx.wine.reg_values(SETTINGS_KEY))
+    end_with_exit(fx, proc, "button")
 
 
 # Where a foreign "notepad.exe" lies, the log its button opens, and that button. The search

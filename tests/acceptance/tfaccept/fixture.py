@@ -69,9 +69,11 @@ class Fixture:
             return None
 
     def fresh_state(self, settings=None, logs=None, run_value=None):
-        """No settings key, no run-at-startup value, no logs; then what the case asks for:
-        settings {name: dword}, logs {file name: bytes}, run_value text."""
+        """No settings key, no start-at-log-on task, no run-at-startup value (an earlier
+        version's registration), no logs; then what the case asks for: settings {name: dword},
+        logs {file name: bytes}, run_value text."""
         self.wine.reg_delete_key(SETTINGS_KEY)
+        self.wine.delete_startup_task()
         self.wine.reg_delete_value(RUN_KEY, "Tallowfen")
         for name in (SESSION_LOG, SHARED_FILE_LOG):
             try:
@@ -85,6 +87,13 @@ class Fixture:
                 f.write(content)
         if run_value is not None:
             self.wine.reg_set_string(RUN_KEY, "Tallowfen", run_value)
+
+    def key_access(self, mode, subkey):
+        """mode "read-only" or "writable" for HKCU\\<subkey>, through key_access.exe."""
+        helper = os.path.join(self.build, "bin", "key_access.exe")
+        code, _, err = self.wine.run([helper, mode, subkey])
+        if code != 0:
+            raise CaseFailure(f"key_access {mode} {subkey} failed ({code}): {err.strip()}")
 
     # --- program runs -------------------------------------------------------------------------
 

@@ -160,6 +160,13 @@ class Probe:
     def post(self, selector, message, wparam=0, lparam=0):
         self.need("post", selector, message, wparam, lparam)
 
+    def tray_delete(self, selector, icon_id):
+        """The notification area forgets the window's icon (as a restarted shell has)."""
+        self.need("tray-delete", selector, icon_id)
+
+    def post_registered(self, selector, name):
+        self.need("post-registered", selector, name)
+
     def checks(self, selector):
         """{control id: BM_GETCHECK state} of the check boxes (and radio buttons) of a window."""
         return {int(l[1]): int(l[2]) for l in self.need("checks", selector) if l[0] == "check"}

@@ -212,6 +212,41 @@ def tray(fx):
     expect_quiet_block(fx, SHARED_FILE_LOG)
 
 
+def taskbar_created(fx):
+    """A re-created taskbar has lost every icon; the shell's "TaskbarCreated" message puts the
+    program's icon back while the window is hidden, and adds none while it is shown."""
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    pid = main_window(fx)[1]
+    tray_hwnd = expect_one_tray_window(fx, pid, "at start")
+    tray = "hwnd:" + tray_hwnd
+    banner_written(fx, SESSION_LOG)
+
+    fx.probe.post_registered(tray, "TaskbarCreated")
+    check.holds("tray icons after TaskbarCreated while the window is visible",
+                lambda: ((icons := tray_icons(fx)) == [], icons), 1.5)
+
+    minimise(fx, "before the taskbar is re-created")
+    wait_tray_icons(fx, 1, "while hidden")
+    fx.probe.tray_delete(tray, 1)
+    wait_tray_icons(fx, 0, "once the notification area forgot the icon")
+    fx.probe.post_registered(tray, "TaskbarCreated")
+    wait_tray_icons(fx, 1, "after TaskbarCreated while hidden")
+    wait_tray_tint(fx, "blue", "after TaskbarCreated (no alert)")
+
+    # The icon that came back is the program's: its double-click shows the window again.
+    fx.probe.post(tray, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK)
+    wait_visibility(fx, True, "the main window after a double-click on the icon put back")
+    wait_tray_icons(fx, 0, "after the double-click")
+    fx.probe.post_registered(tray, "TaskbarCreated")
+    check.holds("tray icons after TaskbarCreated once the window is shown again",
+                lambda: ((icons := tray_icons(fx)) == [], icons), 1.5)
+    end_with_exit(fx, proc, "button")
+    expect_quiet_block(fx, SESSION_LOG)
+    expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
 # --- image buttons -----------------------------------------------------------------------------
 
 # Id, caption, tab stop.

@@ -5,6 +5,7 @@ import re
 from . import check
 from .logs import TIMESTAMP, block, file_pattern, seconds
 from .probe import MAIN_WINDOW, SC_CLOSE, VK_ESCAPE
+from .wine import RUN_KEY
 
 IDCANCEL = 2
 IDC_TAB = 1000
@@ -97,3 +98,23 @@ def expect_quiet_block(fx, log, before=b""):
     match = expect_log(fx, log, block(log), before=before)
     check.true(f"{log}: footer not before banner",
                seconds(match.group(1)) <= seconds(match.group(2)), match.groups())
+
+
+# Of a task's definition Wine's scheduler keeps the settings only (no trigger, principal or
+# action); the program's settings that keep it running are what shows the task is its own.
+NO_TIME_LIMIT = "<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>"
+
+
+def expect_registration(fx, what, registered, run_value=None):
+    """The start at log-on: the task "Tallowfen" present or absent; the run-at-startup value of
+    an earlier version as given (None: absent)."""
+    task = fx.wine.startup_task()
+    if registered:
+        check.true(f"{what}: the start-at-log-on task \"Tallowfen\" exists", task is not None,
+                   "no task")
+        check.true(f"{what}: the task is the program's (no time limit)", NO_TIME_LIMIT in task,
+                   task)
+    else:
+        check.equal(f"{what}: the start-at-log-on task", None, task)
+    check.equal(f"{what}: run-at-startup value", run_value,
+                fx.wine.reg_value(RUN_KEY, "Tallowfen"))

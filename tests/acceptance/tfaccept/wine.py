@@ -10,6 +10,9 @@ from .check import CaseFailure
 
 RUN_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
 SETTINGS_KEY = r"HKCU\Software\Tallowfen"
+# Wine's task scheduler keeps each task of its root folder as one file of this folder.
+TASKS_FOLDER = "windows/system32/tasks"
+STARTUP_TASK = "Tallowfen"
 # TFACCEPT_TRACE=1 prints every Wine command with its duration on stderr.
 TRACE = os.environ.get("TFACCEPT_TRACE") == "1"
 
@@ -73,6 +76,23 @@ class Wine:
                            stderr=subprocess.DEVNULL, env=self.env, timeout=60)
             out.seek(0)
             return out.read().decode().strip()
+
+    def startup_task(self):
+        """The stored definition of the start-at-log-on task (text), or None when there is none."""
+        try:
+            with open(self.drive_c(os.path.join(TASKS_FOLDER, STARTUP_TASK)), "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return None
+        if data.startswith(b"\xff\xfe"):
+            return data.decode("utf-16")
+        return data.decode("utf-8-sig", errors="replace")
+
+    def delete_startup_task(self):
+        try:
+            os.remove(self.drive_c(os.path.join(TASKS_FOLDER, STARTUP_TASK)))
+        except FileNotFoundError:
+            pass
 
     # Registry, through the prefix's own reg.exe so the wineserver's live state is what we see.
 

@@ -1,5 +1,7 @@
 #include "tests/win/support/Registry.h"
 
+#include <sddl.h>
+
 namespace wintest {
 
 std::optional<RegValue> QueryValue(HKEY root, const char* subkey, const char* name) {
@@ -87,6 +89,35 @@ RegistryGuard::~RegistryGuard() {
   } else {
     DeleteValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue);
   }
+}
+
+ReadOnlyKey::ReadOnlyKey(HKEY root, const char* subkey) {
+  if (::RegCreateKeyExA(root, subkey, 0, nullptr, 0, READ_CONTROL | WRITE_DAC, nullptr, &m_key,
+                        nullptr) != ERROR_SUCCESS) {
+    m_key = nullptr;
+    return;
+  }
+  DWORD size = 0;
+  ::RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, nullptr, &size);
+  m_saved.resize(size);
+  if (size == 0 || ::RegGetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_saved.data(),
+                                       &size) != ERROR_SUCCESS) {
+    m_saved.clear();
+    return;
+  }
+  PSECURITY_DESCRIPTOR readOnly = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KR;;;WD)", SDDL_REVISION_1,
+                                                              &readOnly, nullptr)) {
+    return;
+  }
+  m_locked = ::RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+  ::LocalFree(readOnly);
+}
+
+ReadOnlyKey::~ReadOnlyKey() {
+  if (!m_key) return;
+  if (m_locked) ::RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, m_saved.data());
+  ::RegCloseKey(m_key);
 }
 
 }  // namespace wintest

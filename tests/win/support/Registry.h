@@ -39,6 +39,23 @@ class RegistryGuard {
   std::optional<RegValue> m_runValue;
 };
 
+// While it lives, the key (created if missing) grants everyone only reading: creating it
+// anew, setting or deleting its values is refused, as for a user without the right. Its own
+// access rules come back at the end.
+class ReadOnlyKey {
+ public:
+  ReadOnlyKey(HKEY root, const char* subkey);
+  ~ReadOnlyKey();
+  ReadOnlyKey(const ReadOnlyKey&) = delete;
+  ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+  bool Locked() const { return m_locked; }
+
+ private:
+  HKEY m_key = nullptr;
+  std::vector<BYTE> m_saved;
+  bool m_locked = false;
+};
+
 inline constexpr char kSettingsSubkey[] = "Software\\Tallowfen";
 inline constexpr char kRunSubkey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr char kRunValue[] = "Tallowfen";
