@@ -126,10 +126,14 @@ LRESULT MonitorPage::OnContextMenu(WPARAM wParam, LPARAM lParam) {
   menu.AppendMenu(MF_STRING | enabled, kCopyCommand, "Copy");
   const POINT at = MenuPosition(lParam);
   switch (menu.TrackPopupMenuForCommand(TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, m_hWnd)) {
-    case kActCommand:
-      // The rows are taken as they are now: a cycle may replace them while the question is open.
-      if (m_spec.action) m_spec.action->run(GetParentHwnd(), m_content.SelectedRows());
+    case kActCommand: {
+      // Copies of the rows selected now: a cycle may replace the page's rows while the question
+      // is open.
+      std::vector<ListRow> chosen;
+      for (const ListRow* row : m_content.SelectedRows()) chosen.push_back(*row);
+      if (m_spec.action) m_spec.action->run(GetParentHwnd(), chosen);
       break;
+    }
     case kCopyCommand:
       CopySelection();
       break;

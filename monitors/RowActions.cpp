@@ -48,10 +48,12 @@ std::string SystemErrorText(DWORD code) {
   return text;
 }
 
-void DisconnectSessions(HWND owner, const std::vector<const ListRow*>& sessions) {
-  if (sessions.empty() || !Confirm(owner, DisconnectQuestion(sessions))) return;
+void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions) {
+  std::vector<const ListRow*> named;
+  for (const ListRow& session : sessions) named.push_back(&session);
+  if (sessions.empty() || !Confirm(owner, DisconnectQuestion(named))) return;
   std::string failures;
-  for (const ListRow* session : sessions) {
+  for (const ListRow* session : named) {
     std::wstring client = Wide(UncClientName(session->identity.first));
     std::wstring user = Wide(session->identity.second);
     const NET_API_STATUS status = ::NetSessionDel(nullptr, client.data(), user.data());
@@ -62,14 +64,14 @@ void DisconnectSessions(HWND owner, const std::vector<const ListRow*>& sessions)
   ReportFailures(owner, failures);
 }
 
-void CloseFiles(HWND owner, const std::vector<const ListRow*>& files) {
+void CloseFiles(HWND owner, const std::vector<ListRow>& files) {
   std::string failures;
-  for (const ListRow* file : files) {
-    if (!Confirm(owner, CloseFileQuestion(*file))) continue;
-    const NET_API_STATUS status = ::NetFileClose(nullptr, file->identity.number);
+  for (const ListRow& file : files) {
+    if (!Confirm(owner, CloseFileQuestion(file))) continue;
+    const NET_API_STATUS status = ::NetFileClose(nullptr, file.identity.number);
     if (status == NERR_Success) continue;
     if (!failures.empty()) failures += "\r\n\r\n";
-    failures += CloseFileFailure(*file, SystemErrorText(status));
+    failures += CloseFileFailure(file, SystemErrorText(status));
   }
   ReportFailures(owner, failures);
 }

@@ -9,13 +9,15 @@
 
 #include "monitors/ListRows.h"
 
+// The rows are the action's own copies: a cycle may replace the page's rows while a question is
+// open.
 struct RowAction {
   const char* menuText;
-  void (*run)(HWND owner, const std::vector<const ListRow*>& rows);
+  void (*run)(HWND owner, const std::vector<ListRow>& rows);
 };
 
-void DisconnectSessions(HWND owner, const std::vector<const ListRow*>& sessions);
-void CloseFiles(HWND owner, const std::vector<const ListRow*>& files);
+void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions);
+void CloseFiles(HWND owner, const std::vector<ListRow>& files);
 
 // The system's text for an error code (network errors from netmsg.dll), or one with the number
 // when the system has none.
