@@ -3,8 +3,8 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
-#include "app/BlinkRules.h"
-#include "app/PrivateMessages.h"
+#include "ui/BlinkRules.h"
+#include "monitors/SessionMessages.h"
 #include "framework/CWinApp.h"
 #include "logs/LogStreams.h"
 #include "res/resource.h"

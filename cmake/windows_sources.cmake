@@ -1,7 +1,5 @@
 # Windows side: the resources, the class layer, the window classes and the program.
-if(EXISTS ${CMAKE_SOURCE_DIR}/res/CMakeLists.txt)
-  add_subdirectory(res)
-endif()
+add_subdirectory(res)
 
 add_library(tallowfen_framework STATIC
   framework/CButton.cpp

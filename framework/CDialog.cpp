@@ -1,5 +1,8 @@
 #include "framework/CDialog.h"
 
+#include <cstring>
+#include <vector>
+
 #include "framework/CWinApp.h"
 
 const MessageMap& CDialog::ThisMessageMap() {
@@ -36,11 +39,21 @@ INT_PTR CDialog::DoModal() {
   return m_modalResult;
 }
 
-// A modal dialog without a place of its own opens centred over its owner.
+// A modal dialog without a place of its own opens centred over its owner while the owner can be
+// seen. A minimised or hidden owner has no place on the screen to centre on (a minimised
+// window lies far outside it), so the dialog then opens in the middle of the work area of the
+// owner's monitor.
 void CDialog::CenterOver(HWND hWnd, HWND owner) {
   RECT dialog, over;
   ::GetWindowRect(hWnd, &dialog);
-  ::GetWindowRect(owner, &over);
+  if (::IsWindowVisible(owner) && !::IsIconic(owner)) {
+    ::GetWindowRect(owner, &over);
+  } else {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!::GetMonitorInfoA(::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    over = monitor.rcWork;
+  }
   const int width = dialog.right - dialog.left;
   const int height = dialog.bottom - dialog.top;
   const int x = over.left + (over.right - over.left - width) / 2;
@@ -57,10 +70,37 @@ bool CDialog::Create(UINT templateId, CWnd* parent) {
 }
 
 void CDialog::EndDialog(INT_PTR result) {
+  EndOwnedDialogs();
   m_modalResult = result;
   m_endRequested = true;
   // Wakes the modal loop, which may be waiting for a message.
   if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+}
+
+// The modal runs of the dialogs and message boxes this dialog owns are nested inside its own
+// run, which cannot end before they do: each is cancelled as its Cancel button or Escape
+// would, and a dialog of the program's own ends the ones it owns in turn.
+void CDialog::EndOwnedDialogs() const {
+  if (!m_hWnd) return;
+  struct Search {
+    HWND owner;
+    std::vector<HWND> owned;
+  } search{m_hWnd, {}};
+  ::EnumThreadWindows(
+      ::GetWindowThreadProcessId(m_hWnd, nullptr),
+      [](HWND hWnd, LPARAM param) -> BOOL {
+        auto* found = reinterpret_cast<Search*>(param);
+        char className[16] = {};
+        ::GetClassNameA(hWnd, className, sizeof(className));
+        if (::GetWindow(hWnd, GW_OWNER) == found->owner && std::strcmp(className, "#32770") == 0) {
+          found->owned.push_back(hWnd);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  for (HWND owned : search.owned) {
+    ::SendMessageA(owned, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
 }
 
 void CDialog::RunModalLoop() {

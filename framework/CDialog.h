@@ -17,6 +17,7 @@ class CDialog : public CWnd {
   virtual INT_PTR DoModal();
   // Creates the dialog as a modeless window with this parent.
   bool Create(UINT templateId, CWnd* parent);
+  // Ends the dialog's modal run with result, after the modal runs of the dialogs it owns.
   void EndDialog(INT_PTR result);
 
   virtual BOOL OnInitDialog();
@@ -36,6 +37,7 @@ class CDialog : public CWnd {
  private:
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void CenterOver(HWND hWnd, HWND owner);
+  void EndOwnedDialogs() const;
   void RunModalLoop();
   bool PreTranslateTree(MSG* message);
 

@@ -51,14 +51,14 @@ void CWinThread::Stop() {
   ::SetEvent(m_stopEvent.Get());
   HANDLE thread = m_thread.Get();
   for (;;) {
-    // Peeking carries out the messages sent to this thread; nothing is taken from the queue. It
-    // comes before the wait too: a wait wakes only for messages that arrive after the thread last
-    // looked at its queue, and a worker's message may have arrived before that.
+    // A message sent before the stop may already have been seen by a queue check without being
+    // carried out; waiting only for new ones would then wait for ever.
+    const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE,
+                                                     MWMO_INPUTAVAILABLE);
+    if (woke != WAIT_OBJECT_0 + 1) break;
+    // Peeking carries out the messages sent to this thread; nothing is taken from the queue.
     MSG message;
     ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    const DWORD woke =
-        ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
-    if (woke != WAIT_OBJECT_0 + 1) break;
   }
   m_thread.Reset();
   m_hThread = nullptr;

@@ -1,6 +1,6 @@
 #include "monitors/DlgSession.h"
 
-#include "app/PrivateMessages.h"
+#include "monitors/SessionMessages.h"
 #include "logs/LogFile.h"
 #include "logs/LogLines.h"
 #include "logs/LogStreams.h"

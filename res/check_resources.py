@@ -1,32 +1,46 @@
 #!/usr/bin/env python3
 """Checks the generated art byte-wise and the compiled resource object's catalogue.
 
-  check_resources.py art <art-dir>        icon, bitmap and sound files as make_art.py writes them
-  check_resources.py object <file>        every resource id, type and language in the compiled COFF
-                                          object (or in a linked program, to check what shipped)
+  check_resources.py art <art-dir> <ids>      icon, bitmap and sound files as make_art.py writes them
+  check_resources.py object <file> <ids>      every resource id, type and language in the compiled
+                                              COFF object (or in a linked program, to check what
+                                              shipped)
+
+<ids> is the resource_ids.py that the build exports from resource.h.
 
 The program loads everything by number and the system is strict about formats (PlaySound wants the
 "WAVE" type, LoadIcon picks images by the group's size and depth entries), so a wrong field here shows
 up only as a silently missing icon or sound at run time.
 """
 
+import importlib.util
 import struct
 import sys
 
-# Images of each icon group in stored order: (size, bits per pixel).
-ICONS = {
-    128: ("mainframe.ico", [(128, 32)]),
-    136: ("alert.ico", [(128, 32)]),
-    137: ("normal.ico", [(96, 32), (80, 32), (72, 32), (64, 32), (48, 32)]),
-    140: ("blank.ico", [(48, 24)]),
-    148: ("files_tab.ico", [(32, 24)]),
-    149: ("sessions_tab.ico", [(32, 32)]),
-    150: ("shares_tab.ico", [(s, b) for b in (4, 8, 32) for s in (48, 32, 16)]),
-    151: ("setting_button.ico", [(s, b) for b in (4, 8) for s in (48, 32, 24, 16)] +
-          [(48, 32), (32, 24), (24, 32), (16, 32)]),
-    152: ("exit_button.ico", [(23, 24)]),
-}
-BITMAPS = {146: ("banner.bmp", 634, 82, 24), 156: ("about.bmp", 82, 88, 8)}
+
+def catalogue(ids):
+    """What the program must carry, by the names of resource.h (ids: its exported module)."""
+    global R, ICONS, BITMAPS, DIALOGS
+    R = ids
+    # Images of each icon group in stored order: (size, bits per pixel).
+    ICONS = {
+        R.IDR_MAINFRAME: ("mainframe.ico", [(128, 32)]),
+        R.IDI_ALERT: ("alert.ico", [(128, 32)]),
+        R.IDI_NORMAL: ("normal.ico", [(96, 32), (80, 32), (72, 32), (64, 32), (48, 32)]),
+        R.IDI_BLANK: ("blank.ico", [(48, 24)]),
+        R.IDI_FILES_TAB: ("files_tab.ico", [(32, 24)]),
+        R.IDI_SESSIONS_TAB: ("sessions_tab.ico", [(32, 32)]),
+        R.IDI_SHARES_TAB: ("shares_tab.ico", [(s, b) for b in (4, 8, 32) for s in (48, 32, 16)]),
+        R.IDI_SETTING_BUTTON: ("setting_button.ico", [(s, b) for b in (4, 8) for s in (48, 32, 24, 16)] +
+                               [(48, 32), (32, 24), (24, 32), (16, 32)]),
+        R.IDI_EXIT_BUTTON: ("exit_button.ico", [(23, 24)]),
+    }
+    BITMAPS = {R.IDB_BANNER: ("banner.bmp", 634, 82, 24), R.IDB_ABOUT: ("about.bmp", 82, 88, 8)}
+    DIALOGS = {R.IDD_ABOUTBOX, R.IDD_TALLOWFEN_DIALOG, R.IDD_SESSION, R.IDD_FILE, R.IDD_SHARE,
+               R.IDD_SETTING}
+
+
+R = ICONS = BITMAPS = DIALOGS = None
 WAV_SIZE = 22044
 
 failures = []
@@ -95,8 +109,8 @@ def check_icons(art):
     for rid, images in icons.items():
         for size, bpp, rows in images:
             alphas = {p[3] for row in rows for p in row}
-            if rid == 140:
-                check(alphas == {0}, f"icon 140 {size}/{bpp}: not every pixel transparent")
+            if rid == R.IDI_BLANK:
+                check(alphas == {0}, f"icon {rid} {size}/{bpp}: not every pixel transparent")
                 continue
             check(0 in alphas and len(alphas - {0}) > 0, f"icon {rid} {size}/{bpp}: needs both clear and drawn pixels")
             if bpp == 32:
@@ -113,17 +127,18 @@ def check_icons(art):
         return reds, blues
 
     # The alert icon is the program icon's silhouette in red.
-    if icons[136] and icons[128]:
-        check([[p[3] for p in row] for row in icons[136][0][2]] == [[p[3] for p in row] for row in icons[128][0][2]],
-              "icon 136 does not have the same outline as icon 128")
-        reds, blues = screen_hue(icons[136])
-        check(reds > 4 * blues, f"icon 136 is not mostly red ({reds} red, {blues} blue pixels)")
-        reds, blues = screen_hue(icons[128])
-        check(blues > 4 * reds, f"icon 128 is not mostly blue ({reds} red, {blues} blue pixels)")
+    alert, program = icons[R.IDI_ALERT], icons[R.IDR_MAINFRAME]
+    if alert and program:
+        check([[p[3] for p in row] for row in alert[0][2]] == [[p[3] for p in row] for row in program[0][2]],
+              f"icon {R.IDI_ALERT} does not have the same outline as icon {R.IDR_MAINFRAME}")
+        reds, blues = screen_hue(alert)
+        check(reds > 4 * blues, f"icon {R.IDI_ALERT} is not mostly red ({reds} red, {blues} blue pixels)")
+        reds, blues = screen_hue(program)
+        check(blues > 4 * reds, f"icon {R.IDR_MAINFRAME} is not mostly blue ({reds} red, {blues} blue pixels)")
 
     # The three tab images must tell apart once shrunk: compare their 32x32 silhouettes.
     tabs = {}
-    for rid in (148, 149, 150):
+    for rid in (R.IDI_FILES_TAB, R.IDI_SESSIONS_TAB, R.IDI_SHARES_TAB):
         for size, _, rows in icons[rid]:
             if size == 32:
                 tabs[rid] = [p[3] >= 128 for row in rows for p in row]
@@ -210,8 +225,8 @@ def check_object(path):
         return
     want = {
         RT_GROUP_ICON: set(ICONS), RT_ICON: set(range(1, 1 + sum(len(v[1]) for v in ICONS.values()))),
-        RT_BITMAP: set(BITMAPS), "WAVE": {154}, RT_STRING: {101 // 16 + 1},
-        RT_DIALOG: {100, 102, 129, 130, 139, 141}, RT_VERSION: {1}, RT_MANIFEST: {1},
+        RT_BITMAP: set(BITMAPS), "WAVE": {R.IDR_ALERT_SOUND}, RT_STRING: {R.IDS_ABOUTBOX // 16 + 1},
+        RT_DIALOG: DIALOGS, RT_VERSION: {1}, RT_MANIFEST: {1},
     }
     check(set(tree) == set(want), f"resource types {sorted(map(str, tree))}, want {sorted(map(str, want))}")
     for rtype, names in want.items():
@@ -233,24 +248,24 @@ def check_object(path):
     for rid, (_, w, h, bpp) in BITMAPS.items():
         dib = res(RT_BITMAP, rid)
         check(struct.unpack_from("<Iii", dib) == (40, w, h) if len(dib) >= 12 else False, f"bitmap {rid}: header")
-    wav = res("WAVE", 154)
-    check(len(wav) == WAV_SIZE and wav[:4] == b"RIFF", f"sound 154: {len(wav)} bytes")
+    wav = res("WAVE", R.IDR_ALERT_SOUND)
+    check(len(wav) == WAV_SIZE and wav[:4] == b"RIFF", f"sound {R.IDR_ALERT_SOUND}: {len(wav)} bytes")
 
-    # String 101 is entry 5 of block 7 (ids 96 to 111): counted UTF-16 strings.
-    block, pos, text = res(RT_STRING, 7), 0, None
+    # A string table block holds 16 counted UTF-16 strings: ids 16 * (block - 1) onwards.
+    block, pos, text = res(RT_STRING, R.IDS_ABOUTBOX // 16 + 1), 0, None
     for i in range(16):
         if pos + 2 > len(block):
             break
         (n,) = struct.unpack_from("<H", block, pos)
-        if i == 101 % 16:
+        if i == R.IDS_ABOUTBOX % 16:
             text = block[pos + 2: pos + 2 + 2 * n].decode("utf-16-le")
         pos += 2 + 2 * n
-    check(text == "&About Tallowfen...", f"string 101: {text!r}")
+    check(text == "&About Tallowfen...", f"string {R.IDS_ABOUTBOX}: {text!r}")
 
     for rid in want[RT_DIALOG]:
         dlg = res(RT_DIALOG, rid)
         extended = dlg[:4] == b"\x01\x00\xff\xff"
-        check(extended == (rid != 139), f"dialog {rid}: extended template {extended}")
+        check(extended == (rid != R.IDD_SHARE), f"dialog {rid}: extended template {extended}")
 
     manifest = res(RT_MANIFEST, 1).decode("utf-8", "replace")
     for needle in ('level="requireAdministrator"', 'name="Microsoft.Windows.Common-Controls"',
@@ -267,10 +282,18 @@ def check_object(path):
     check(struct.pack("<HH", 0x0409, 0x04B0) in version, "version block: translation 0x0409, 0x04B0")
 
 
+def load_ids(path):
+    spec = importlib.util.spec_from_file_location("resource_ids", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("art", "object"):
+    if len(argv) != 4 or argv[1] not in ("art", "object"):
         sys.stderr.write(__doc__)
         return 2
+    catalogue(load_ids(argv[3]))
     if argv[1] == "art":
         check_icons(argv[2])
         check_bitmaps(argv[2])

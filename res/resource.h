@@ -1,11 +1,16 @@
-// Numeric ids of every resource, control and command; read by Tallowfen.rc and by the C++ code.
-// Plain #defines because the resource compiler's preprocessor understands nothing else.
+// Numeric ids of every resource, control and command, and the main window's caption; read by
+// Tallowfen.rc and by the C++ code, and exported for the Python checks and the scripts at build
+// time (export_resource_ids.py). Plain #defines because the resource compiler's preprocessor
+// understands nothing else.
 #ifndef TALLOWFEN_RES_RESOURCE_H
 #define TALLOWFEN_RES_RESOURCE_H
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif
+
+// The main window's caption; the tests find the window by it.
+#define TALLOWFEN_CAPTION "Tallowfen v1.1 - www.tallowfen.example"
 
 // Icon groups
 #define IDR_MAINFRAME 128

@@ -21,6 +21,6 @@ tallowfen_wine_start
 tallowfen_hold_desktop build/windows/bin/desktop_keeper.exe
 # Without a window manager every hide of a shown window waits for one; none is wanted here.
 wine reg add "$x11_key" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+wine build/windows/samba/samba_adapter_bench.exe </dev/null
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netapi32=n" wine build/windows/bench/list_refresh_bench.exe </dev/null
 python3 bench/steady_bench.py --build build/windows
-wine build/windows/samba/samba_adapter_bench.exe </dev/null

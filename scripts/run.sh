@@ -27,13 +27,14 @@ done
 
 scripts/setup.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target Tallowfen tfprobe netapi32_samba
+cmake --build --preset windows --target Tallowfen tfprobe tallowfen_resource_ids netapi32_samba
 if [ "$mode" != plain ]; then
   cmake --preset native >/dev/null
   cmake --build --preset native --target tallowfen-collector
 fi
 
 build=build/windows
+source "$build/generated/resource_ids.sh"  # TALLOWFEN_CAPTION, from res/resource.h
 source scripts/wine-env.sh "$build"
 demo_dir=$(realpath -m build/samba-demo)
 collector_pid="" clients_pid="" smbd_started="" program_pid=""
@@ -83,7 +84,7 @@ on_xvfb=${tallowfen_xvfb_pid:+yes}
 WINEDLLOVERRIDES=$program_overrides wine "$program" </dev/null >/dev/null 2>&1 &
 program_pid=$!
 shown=""
-wine "$build/bin/tfprobe.exe" wait-window "Tallowfen v1.1 - www.tallowfen.example" 30000 </dev/null >/dev/null 2>&1 && shown=yes
+wine "$build/bin/tfprobe.exe" wait-window "$TALLOWFEN_CAPTION" 30000 </dev/null >/dev/null 2>&1 && shown=yes
 if [ "$mode" = demo ]; then
   # The clients begin once the window is there, so the newcomer sees the first one arrive.
   /usr/bin/python3 samba/demo/demo_clients.py "$port" &

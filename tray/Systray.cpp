@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/BlinkRules.h"
-#include "app/PrivateMessages.h"
+#include "ui/BlinkRules.h"
+#include "tray/TrayMessages.h"
 #include "framework/CWinApp.h"
 #include "res/resource.h"
 

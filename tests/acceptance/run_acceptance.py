@@ -15,6 +15,10 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import tfaccept  # noqa: E402
+
+tfaccept.use_build(sys.argv[1:])
+
 from tfaccept.cases import CASES, PENDING  # noqa: E402
 from tfaccept.check import CaseFailure  # noqa: E402
 from tfaccept.fixture import Fixture  # noqa: E402

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/BlinkRules.h"
+#include "ui/BlinkRules.h"
 
 namespace {
 enum Icon { kAlert, kBlank, kNormal };

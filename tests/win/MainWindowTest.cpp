@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/TallowfenDlg.h"
+#include "logs/LogStreams.h"
+#include "monitors/SessionMessages.h"
 #include "res/resource.h"
 #include "tests/win/support/Files.h"
 #include "tests/win/support/ListView.h"
@@ -30,9 +32,9 @@
 namespace wintest {
 namespace {
 
-constexpr char kSessionLog[] = "C:\\Tallowfen_Session.log";
-constexpr char kSharedFileLog[] = "C:\\Tallowfen_SharedFile.log";
-constexpr char kCaption[] = "Tallowfen v1.1 - www.tallowfen.example";
+constexpr auto& kSessionLog = kSessionLogPath;
+constexpr auto& kSharedFileLog = kSharedFileLogPath;
+constexpr auto& kCaption = TALLOWFEN_CAPTION;
 const std::string kStars(63, '*');
 
 CTallowfenDlg* g_window = nullptr;
@@ -318,7 +320,7 @@ TEST_F(MainWindow, AlertSwitchesTheIconsAndBlinksTheCaptionIconUntilTheSessionsE
     EXPECT_EQ(SmallIcon(hWnd), normal);
     EXPECT_EQ(BigIcon(hWnd), normal);
 
-    ::SendMessageA(hWnd, WM_USER + 20, 0, 0);
+    ::SendMessageA(hWnd, WM_SESSION_ALERT, 0, 0);
     EXPECT_EQ(SmallIcon(hWnd), alert);
     EXPECT_EQ(BigIcon(hWnd), alert);
     for (HICON expected : {blank, alert, blank}) {
@@ -328,12 +330,12 @@ TEST_F(MainWindow, AlertSwitchesTheIconsAndBlinksTheCaptionIconUntilTheSessionsE
     }
 
     // A second alert starts the blink again from the alert icon.
-    ::SendMessageA(hWnd, WM_USER + 20, 0, 0);
+    ::SendMessageA(hWnd, WM_SESSION_ALERT, 0, 0);
     EXPECT_EQ(SmallIcon(hWnd), alert);
     ::SendMessageA(hWnd, WM_TIMER, 5555, 0);
     EXPECT_EQ(SmallIcon(hWnd), blank);
 
-    ::SendMessageA(hWnd, WM_USER + 25, 0, 0);
+    ::SendMessageA(hWnd, WM_SESSION_CLEAR, 0, 0);
     EXPECT_EQ(SmallIcon(hWnd), normal);
     EXPECT_EQ(BigIcon(hWnd), normal);
     // Another timer id is ignored.

@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "app/PrivateMessages.h"
+#include "monitors/SessionMessages.h"
 #include "logs/LogStreams.h"
 #include "monitors/DlgFile.h"
 #include "monitors/DlgSession.h"
@@ -22,8 +22,8 @@ namespace wintest {
 namespace {
 
 constexpr unsigned kCycleWait = 15000;
-constexpr char kSessionLog[] = "C:\\Tallowfen_Session.log";
-constexpr char kSharedFileLog[] = "C:\\Tallowfen_SharedFile.log";
+constexpr auto& kSessionLog = kSessionLogPath;
+constexpr auto& kSharedFileLog = kSharedFileLogPath;
 const std::string kStars(63, '*');
 
 std::string RegexEscape(const std::string& text) {

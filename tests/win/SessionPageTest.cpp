@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/PrivateMessages.h"
+#include "monitors/SessionMessages.h"
 #include "monitors/DlgSession.h"
 #include "res/resource.h"
 #include "tests/win/support/Files.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PrivateMessages.h"
+#include "tray/TrayMessages.h"
 #include "framework/CWinApp.h"
 #include "framework/CWnd.h"
 #include "tests/win/support/Watchdog.h"

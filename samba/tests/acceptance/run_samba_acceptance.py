@@ -23,6 +23,10 @@ SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "acceptance"))
 sys.path.insert(0, os.path.join(SOURCE, "samba", "demo"))
 
+import tfaccept  # noqa: E402
+
+tfaccept.use_build(sys.argv[1:])
+
 from tfaccept import check  # noqa: E402
 from tfaccept.check import CaseFailure  # noqa: E402
 from tfaccept.fixture import SCENARIO_NAME, Fixture  # noqa: E402

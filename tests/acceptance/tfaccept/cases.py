@@ -4,10 +4,11 @@ import re
 import time
 
 from . import check
+from .catalogue import catalogue
 from .dialogs import (about, enter_key, settings_dialog, settings_save_failure,
                       view_log_editor)
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block, earlier_block, seconds
-from .shell import alert, buttons, taskbar_created, tray
+from .shell import alert, buttons, hidden_window_dialogs, taskbar_created, tray
 from .steps import (FILE_COLUMNS, IDC_FILE_LIST, IDC_SESSION_LIST, IDC_SHARE_LIST, SESSION_COLUMNS,
                     SHARE_COLUMNS, TAB_TEXTS, TIMESTAMP_TEXT, CLOCK_TOLERANCE, banner_written,
                     end_with_exit, expect_columns, expect_log, expect_page_shown,
@@ -278,4 +279,5 @@ def files_and_shares(fx):
 CASES = {f.__name__: f for f in (start, second_instance, session, faulty_session_time,
                                  clear_log, run_startup_off, files_and_shares, settings_dialog,
                                  settings_save_failure, view_log_editor, about, enter_key,
-                                 alert, tray, taskbar_created, buttons)}
+                                 alert, tray, taskbar_created, hidden_window_dialogs, buttons,
+                                 catalogue)}

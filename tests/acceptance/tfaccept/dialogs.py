@@ -5,6 +5,9 @@ import re
 import shutil
 import time
 
+from resource_ids import (ID_TRAY_ABOUT, IDC_ABOUT, IDC_SETTING, IDC_TAB, IDC_VIEW_SESSIONLOG,
+                          IDC_VIEW_SHAREDFILELOG, IDM_ABOUTBOX)
+
 from . import check
 from .logs import SESSION_LOG, SHARED_FILE_LOG, earlier_block
 from .probe import (MAIN_WINDOW, SC_KEYMENU, VK_END, VK_RETURN, WM_CLOSE, WM_COMMAND,
@@ -17,12 +20,6 @@ SETTINGS_TITLE = "Tallowfen Setting"
 ABOUT_TITLE = "About Tallowfen"
 IDOK = 1
 IDCANCEL = 2
-IDC_SETTING = 1006
-IDC_ABOUT = 1008
-IDC_VIEW_SESSIONLOG = 3
-IDC_VIEW_SHAREDFILELOG = 4
-IDM_ABOUTBOX = 16
-ID_TRAY_ABOUT = 102
 
 # Option, its check box, in the order the program writes them.
 BOXES = [("RunStartup", 1004), ("MinTrayOnStart", 1009), ("PlaySound", 1008),
@@ -366,8 +363,6 @@ def about(fx):
 
 
 # --- the Enter key -----------------------------------------------------------------------------
-
-IDC_TAB = 1000
 
 
 def enter_key(fx):

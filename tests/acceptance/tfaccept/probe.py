@@ -3,9 +3,11 @@
 import os
 from dataclasses import dataclass, field
 
+from resource_ids import TALLOWFEN_CAPTION
+
 from .check import CaseFailure
 
-MAIN_WINDOW = "prefix:Tallowfen v1.1 - "
+MAIN_WINDOW = TALLOWFEN_CAPTION
 VK_RETURN = 0x0D
 VK_ESCAPE = 0x1B
 VK_END = 0x23

@@ -1,16 +1,18 @@
 """The main window's shell: the session alert, the tray window with hiding, the image buttons."""
 
+from resource_ids import ID_TRAY_ABOUT, ID_TRAY_EXIT, ID_TRAY_SHOW, IDC_SETTING
+
 from . import check
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block
+from .dialogs import ABOUT_TITLE, SETTINGS_TITLE, expect_about_box, main_disabled, wait_shown
 from .probe import MAIN_WINDOW, SC_MINIMIZE, WM_COMMAND, WS_MINIMIZE, WS_TABSTOP
 from .steps import (IDC_SESSION_LIST, banner_written, end_with_exit, expect_log,
                     expect_quiet_block, log_ending_with, pages, rows_of)
+from .wine import SETTINGS_KEY
 
 TRAY_CLASS = "class:TallowfenTray"
 WM_TRAY_NOTIFY = 0x40F
 WM_LBUTTONDBLCLK = 0x203
-ID_TRAY_SHOW = 101
-ID_TRAY_EXIT = 103
 BS_OWNERDRAW = 0xB
 # Without a taskbar, Wine shows the notification area as a window of its own, one child window
 # per icon: the icons themselves can be counted and photographed there.
@@ -245,6 +247,72 @@ def taskbar_created(fx):
     end_with_exit(fx, proc, "button")
     expect_quiet_block(fx, SESSION_LOG)
     expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+# --- dialogs of a hidden window ----------------------------------------------------------------
+
+def screen_rect(fx, title):
+    """A top-level window's rectangle on the screen."""
+    left, top = fx.probe.origin(title)
+    r = fx.probe.windows(title)[0].rect
+    return (left + r[0], top + r[1], left + r[2], top + r[3])
+
+
+def expect_on_screen(fx, title, what):
+    width, height, _ = fx.capture()
+    r = screen_rect(fx, title)
+    check.true(f"{what}: wholly on the {width}x{height} screen",
+               0 <= r[0] < r[2] <= width and 0 <= r[1] < r[3] <= height, r)
+
+
+def tray_exit_during(fx, proc, what, before=None):
+    """The tray's Exit while a modal dialog is open: the dialog goes, then the program, with
+    both footers written after what the logs held before the run (before: {log: bytes}) and
+    no icon left."""
+    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_EXIT)
+    fx.wait_exit(proc, f"the tray menu's Exit {what}")
+    wait_tray_icons(fx, 0, f"after the tray menu's Exit {what}")
+    for log in (SESSION_LOG, SHARED_FILE_LOG):
+        expect_quiet_block(fx, log, before=(before or {}).get(log, b""))
+
+
+def hidden_window_dialogs(fx):
+    """The About box opened from the tray while the window is hidden opens on the screen and
+    leaves the window usable; the tray's Exit while the About box or the settings dialog is open
+    ends both, and the next start finds no program running."""
+    fx.fresh_state()
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    banner_written(fx, SESSION_LOG)
+    banner_written(fx, SHARED_FILE_LOG)
+
+    minimise(fx, "before the tray menu's About")
+    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_ABOUT)
+    wait_shown(fx, ABOUT_TITLE, "the About box from the tray while the window is hidden")
+    expect_on_screen(fx, ABOUT_TITLE, "the About box opened while the window is hidden")
+    fx.settle_for_screenshot()
+    fx.screenshot("about-while-hidden")
+    expect_about_box(fx, "the tray menu's About while the window is hidden")
+    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_SHOW)
+    wait_visibility(fx, True, "the main window after the tray menu's Show")
+    check.true("the main window is enabled after the About box and Show", not main_disabled(fx))
+
+    minimise(fx, "before the tray menu's About and Exit")
+    fx.probe.post(MAIN_WINDOW, WM_COMMAND, ID_TRAY_ABOUT)
+    wait_shown(fx, ABOUT_TITLE, "the About box from the tray while the window is hidden")
+    tray_exit_during(fx, proc, "while the About box is open")
+
+    # The mutex went with the program: a new start shows its window, not the running-box.
+    before = {log: fx.read_log(log) for log in (SESSION_LOG, SHARED_FILE_LOG)}
+    proc = fx.start()
+    fx.wait_main_window(proc)
+    banner_written(fx, SESSION_LOG)
+    banner_written(fx, SHARED_FILE_LOG)
+    fx.probe.click(MAIN_WINDOW, IDC_SETTING)
+    wait_shown(fx, SETTINGS_TITLE, "the settings dialog")
+    tray_exit_during(fx, proc, "while the settings dialog is open", before)
+    check.equal("settings stored by the tray's Exit during the settings dialog", None,
+                fx.wine.reg_values(SETTINGS_KEY))
 
 
 # --- image buttons -----------------------------------------------------------------------------

@@ -2,16 +2,14 @@
 
 import re
 
+from resource_ids import IDC_FILE_LIST, IDC_SESSION_LIST, IDC_SHARE_LIST  # noqa: F401 (for the cases)
+
 from . import check
 from .logs import TIMESTAMP, block, file_pattern, seconds
 from .probe import MAIN_WINDOW, SC_CLOSE, VK_ESCAPE
 from .wine import RUN_KEY
 
 IDCANCEL = 2
-IDC_TAB = 1000
-IDC_FILE_LIST = 1001
-IDC_SESSION_LIST = 1002
-IDC_SHARE_LIST = 1003
 
 TAB_TEXTS = ["Active Sessions", "Accessed Files", "Shared Resources"]
 SESSION_COLUMNS = [("Remote Host", 100), ("User Name", 100), ("File Count", 70),

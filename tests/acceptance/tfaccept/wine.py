@@ -32,8 +32,14 @@ class Wine:
         # The stand-in reads the scenario beside itself; a value left over from elsewhere would
         # send it to another file.
         self.env.pop("TALLOWFEN_STANDIN_SCENARIO", None)
+        # The override that loads the stand-in beside the program, for the program alone: CTest
+        # gives it (tallowfen_standin_environment in the stand-in's CMakeLists.txt).
+        standin = os.environ.get("TALLOWFEN_STANDIN_DLLOVERRIDES")
+        if not standin:
+            raise CaseFailure("TALLOWFEN_STANDIN_DLLOVERRIDES is not set; run the case through "
+                              "CTest (ctest --preset windows -R acceptance.<case>)")
         overrides = self.env.get("WINEDLLOVERRIDES", "mscoree,mshtml=")
-        self.program_env = dict(self.env, WINEDLLOVERRIDES=overrides + ";netapi32=n")
+        self.program_env = dict(self.env, WINEDLLOVERRIDES=overrides + ";" + standin)
 
     def drive_c(self, name):
         return os.path.join(self.prefix, "drive_c", name)

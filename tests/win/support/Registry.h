@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/SettingsRules.h"
+
 namespace wintest {
 
 struct RegValue {
@@ -56,7 +58,7 @@ class ReadOnlyKey {
   bool m_locked = false;
 };
 
-inline constexpr char kSettingsSubkey[] = "Software\\Tallowfen";
+inline constexpr auto& kSettingsSubkey = kSettingsKey;
 inline constexpr char kRunSubkey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr char kRunValue[] = "Tallowfen";
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/PrivateMessages.h"
+#include "monitors/SessionMessages.h"
 
 namespace wintest {
 namespace {
