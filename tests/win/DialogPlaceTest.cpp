@@ -146,5 +146,37 @@ TEST_F(DialogPlace, EndingTheOwnerEndsTheDialogItOwnsFirst) {
   EXPECT_TRUE(::IsWindowEnabled(m_owner.m_hWnd));
 }
 
+// A message box that a dialog shows (a failed save's explanation) has a modal run of the
+// system's own nested in the dialog's: ending the outermost dialog ends all three.
+bool g_boxShown = false;
+
+TEST_F(DialogPlace, EndingTheOwnerEndsAMessageBoxOfTheDialogItOwns) {
+  int boxResult = 0;
+  INT_PTR innerResult = 0;
+  LookingDialog outer(&m_owner, [&](LookingDialog& outerShown) {
+    LookingDialog inner(&outerShown, [&](LookingDialog& innerShown) {
+      ::SetTimer(outerShown.m_hWnd, 7, 200, [](HWND hWnd, UINT, UINT_PTR timer, DWORD) {
+        ::KillTimer(hWnd, timer);
+        const HWND box = ::FindWindowA("#32770", "Tallowfen");
+        g_boxShown = box && ::IsWindowVisible(box);
+        static_cast<CDialog*>(CWnd::FromHandlePermanent(hWnd))->EndDialog(IDABORT);
+      });
+      boxResult = ::MessageBoxA(innerShown.m_hWnd, "could not be saved", "Tallowfen",
+                                MB_OK | MB_ICONERROR);
+    });
+    innerResult = inner.DoModal();
+  });
+  INT_PTR outerResult = 0;
+  {
+    const Watchdog watchdog("the dialog, its dialog and its message box", 30000);
+    outerResult = outer.DoModal();
+  }
+  EXPECT_TRUE(g_boxShown) << "no message box was open when the owner was ended";
+  // Cancelled as Escape would; an OK-only box may report that as OK.
+  EXPECT_TRUE(boxResult == IDCANCEL || boxResult == IDOK) << boxResult;
+  EXPECT_EQ(innerResult, IDCANCEL);
+  EXPECT_EQ(outerResult, IDABORT);
+}
+
 }  // namespace
 }  // namespace wintest
