@@ -14,6 +14,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "acceptance"))
 
+import tfaccept  # noqa: E402
+
+tfaccept.use_build(sys.argv[1:])
+# What CTest gives the acceptance cases: the override that loads the stand-in beside the program.
+os.environ.setdefault("TALLOWFEN_STANDIN_DLLOVERRIDES", "netapi32=n")
+
 from tfaccept import check  # noqa: E402
 from tfaccept.fixture import Fixture  # noqa: E402
 from tfaccept.probe import MAIN_WINDOW, SC_CLOSE  # noqa: E402
