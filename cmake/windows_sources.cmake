@@ -22,6 +22,7 @@ add_library(tallowfen_windows STATIC
   monitors/DlgShare.cpp
   monitors/ListContent.cpp
   monitors/ListFeed.cpp
+  monitors/RowActions.cpp
   monitors/MonitorPage.cpp
   monitors/NetEnumeration.cpp
   settings/DlgSetting.cpp

@@ -15,6 +15,11 @@ class CMenu : public CObject {
   bool TrackPopupMenu(UINT flags, int x, int y, HWND owner) const {
     return ::TrackPopupMenu(m_menu.Get(), flags, x, y, 0, owner, nullptr) != FALSE;
   }
+  // Runs the menu and gives the id of the chosen item, 0 when none was chosen.
+  UINT TrackPopupMenuForCommand(UINT flags, int x, int y, HWND owner) const {
+    return static_cast<UINT>(
+        ::TrackPopupMenu(m_menu.Get(), flags | TPM_RETURNCMD, x, y, 0, owner, nullptr));
+  }
 
  private:
   MenuHandle m_menu;

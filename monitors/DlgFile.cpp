@@ -19,11 +19,14 @@ constexpr ColumnSpec kColumns[] = {{"File Path", 250, ColumnKind::Text},
                                    {"Permissions", 100, ColumnKind::Text}};
 constexpr DWORD kPauseMilliseconds = 2000;
 
+// `shown` is what the list shows: the opens of the last cycle that handed rows over. The same
+// opens again need no new rows.
 bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previousCount,
-                  const std::vector<FileEntry>& files) {
-  if (ShouldDeleteRows(previousCount, files.size())) {
+                  std::vector<FileEntry>& shown, const std::vector<FileEntry>& files) {
+  if (ShouldDeleteRows(previousCount, files.size()) && files != shown) {
     ListRows rows = FileRows(files);
     if (!feed.HandOver(rows)) return false;
+    shown = files;
   }
   previousCount = files.size();
   for (const FileEntry& file : files) {
@@ -41,6 +44,7 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
   return true;
 }
 
+constexpr RowAction kCloseFile{"Close File...", &CloseFiles};
 constexpr PageLog kLog{&g_sharedFileLog, kSharedFileLogPath, &DlgSetting::EnableSharedFileLog,
                       &SharedFileLogBanner, &SharedFileLogFooter};
 
@@ -49,13 +53,14 @@ UINT FileWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
   FileTracker tracker;
   std::size_t previousCount = 0;
+  std::vector<FileEntry> shown;
   return RunWorker(feed, kPauseMilliseconds, [&] {
     const Enumeration<FileEntry> files = EnumerateOpenFiles();
     // A failed enumeration changes nothing: rows, records and the previous count stay.
-    return !files.succeeded || RefreshFiles(feed, tracker, previousCount, files.entries);
+    return !files.succeeded || RefreshFiles(feed, tracker, previousCount, shown, files.entries);
   });
 }
 }  // namespace
 
 DlgFile::DlgFile()
-    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog}) {}
+    : MonitorPage({IDD_FILE, IDC_FILE_LIST, IDI_FILES_TAB, kColumns, &FileWorker, &kLog, &kCloseFile}) {}

@@ -50,6 +50,7 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
   return true;
 }
 
+constexpr RowAction kDisconnect{"Disconnect...", &DisconnectSessions};
 constexpr PageLog kLog{&g_sessionLog, kSessionLogPath, &DlgSetting::EnableSessionLog,
                       &SessionLogBanner, &SessionLogFooter};
 
@@ -68,4 +69,5 @@ UINT SessionWorker(LPVOID listControl) {
 
 DlgSession::DlgSession()
     : MonitorPage(
-          {IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog}) {}
+          {IDD_SESSION, IDC_SESSION_LIST, IDI_SESSIONS_TAB, kColumns, &SessionWorker, &kLog,
+                    &kDisconnect}) {}

@@ -30,4 +30,5 @@ UINT ShareWorker(LPVOID listControl) {
 }  // namespace
 
 DlgShare::DlgShare()
-    : MonitorPage({IDD_SHARE, IDC_SHARE_LIST, IDI_SHARES_TAB, kColumns, &ShareWorker, nullptr}) {}
+    : MonitorPage({IDD_SHARE, IDC_SHARE_LIST, IDI_SHARES_TAB, kColumns, &ShareWorker, nullptr,
+                   nullptr}) {}

@@ -39,9 +39,14 @@ class ShownIndex {
 void ListContent::Replace(ListRows& rows) {
   if (rows == m_rows) return;  // nothing changed: nothing to redraw
   const Place place = CapturePlace();
+  const bool countChanged = rows.size() != m_rows.size();
   m_rows.swap(rows);
   Reorder();
-  m_list.SetItemCountEx(static_cast<int>(m_rows.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  // Setting the count makes the list lay out its scroll bars again, which costs some
+  // milliseconds even for the same count: only a change is set.
+  if (countChanged) {
+    m_list.SetItemCountEx(static_cast<int>(m_rows.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  }
   RestorePlace(place, true);
   m_list.Invalidate(false);
 }

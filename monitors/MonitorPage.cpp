@@ -1,10 +1,16 @@
 #include "monitors/MonitorPage.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
+
+#include <string>
+#include <vector>
 
 #include "framework/CWinApp.h"
 #include "monitors/ListFeed.h"
+#include "framework/CMenu.h"
 #include "logs/LogFile.h"
+#include "monitors/ActionTexts.h"
 #include "logs/TimeText.h"
 #include "settings/DlgSetting.h"
 #include "settings/SettingsOwner.h"
@@ -27,6 +33,7 @@ const MessageMap& MonitorPage::ThisMessageMap() {
       Map::OnMessage<&MonitorPage::OnDestroy>(WM_DESTROY),
       Map::OnMessage<&MonitorPage::OnRowsHandOver>(kRowsHandOverMessage),
       Map::OnMessage<&MonitorPage::OnNotify>(WM_NOTIFY),
+      Map::OnMessage<&MonitorPage::OnContextMenu>(WM_CONTEXTMENU),
   };
   return Map::Chain(entries);
 }
@@ -95,10 +102,69 @@ LRESULT MonitorPage::OnNotify(WPARAM, LPARAM lParam) {
       case LVN_COLUMNCLICK:
         m_content.SortBy(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
         return 0;
+      case LVN_KEYDOWN:
+        if (reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == 'C' &&
+            (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+          CopySelection();
+        }
+        return 0;
       default:
         break;
     }
   }
   Default();
   return 0;
+}
+
+namespace {
+enum MenuCommand : UINT { kActCommand = 1, kCopyCommand = 2 };
+}
+
+LRESULT MonitorPage::OnContextMenu(WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(wParam) != m_list.m_hWnd) {
+    Default();
+    return 0;
+  }
+  const UINT enabled = m_list.GetSelectedCount() > 0 ? MF_ENABLED : MF_GRAYED;
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return 0;
+  if (m_spec.action) menu.AppendMenu(MF_STRING | enabled, kActCommand, m_spec.action->menuText);
+  menu.AppendMenu(MF_STRING | enabled, kCopyCommand, "Copy");
+  const POINT at = MenuPosition(lParam);
+  switch (menu.TrackPopupMenuForCommand(TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, m_hWnd)) {
+    case kActCommand: {
+      // Copies of the rows selected now: a cycle may replace the page's rows while the question
+      // is open.
+      std::vector<ListRow> chosen;
+      for (const ListRow* row : m_content.SelectedRows()) chosen.push_back(*row);
+      if (m_spec.action) m_spec.action->run(GetParentHwnd(), chosen);
+      break;
+    }
+    case kCopyCommand:
+      CopySelection();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// From the keyboard the menu opens at the focused row, or at the list's corner without one.
+POINT MonitorPage::MenuPosition(LPARAM lParam) const {
+  POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (at.x != -1 || at.y != -1) return at;
+  at = {0, 0};
+  const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
+  RECT row{};
+  if (focused >= 0 && m_list.GetItemRect(focused, &row, LVIR_LABEL)) at = {row.left, row.bottom};
+  ::ClientToScreen(m_list.m_hWnd, &at);
+  return at;
+}
+
+void MonitorPage::CopySelection() const {
+  const std::vector<const ListRow*> rows = m_content.SelectedRows();
+  if (rows.empty()) return;
+  std::vector<std::string> titles;
+  for (const ColumnSpec& column : m_spec.columns) titles.emplace_back(column.title);
+  CopyToClipboard(m_hWnd, CopyText(titles, rows));
 }

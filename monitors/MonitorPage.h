@@ -14,6 +14,7 @@
 #include "framework/CWinThread.h"
 #include "logs/LogFile.h"
 #include "monitors/ListContent.h"
+#include "monitors/RowActions.h"
 
 class DlgSetting;
 
@@ -33,7 +34,8 @@ struct PageSpec {
   int iconId;
   std::span<const ColumnSpec> columns;
   AFX_THREADPROC worker;
-  const PageLog* log;  // null for a page without a log
+  const PageLog* log;        // null for a page without a log
+  const RowAction* action;   // the page's own item of the rows' menu, or null
 };
 
 class MonitorPage : public CDialog {
@@ -56,6 +58,8 @@ class MonitorPage : public CDialog {
   void OnDestroy();
   LRESULT OnRowsHandOver(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
+  // The rows' menu: from a right click, Shift+F10 or the menu key in the list.
+  LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
   std::unique_ptr<CWinThread> m_pWorker;
   CImageList m_pageImages;
@@ -66,6 +70,8 @@ class MonitorPage : public CDialog {
   // The page's log is opened before its worker starts and closed after it has stopped.
   void OpenLog();
   void CloseLog();
+  POINT MenuPosition(LPARAM lParam) const;
+  void CopySelection() const;
 
   PageSpec m_spec;
   LogFile m_log;

@@ -21,6 +21,7 @@ struct FileEntry {
   std::uint32_t numLocks = 0;
   std::u16string path;
   std::u16string userName;
+  bool operator==(const FileEntry&) const = default;
 };
 
 struct ShareEntry {
@@ -28,6 +29,7 @@ struct ShareEntry {
   std::u16string remark;
   std::u16string path;
   std::uint32_t currentUses = 0;
+  bool operator==(const ShareEntry&) const = default;
 };
 
 // One poll's result. A failed call has succeeded == false and no entries.

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Benchmarks: the trackers' cost per cycle and its fitted growth (native) and, under Wine with the
-# stand-in, one full refresh of the accessed-files list. They print figures and never fail on time.
+# stand-in, one cycle of a shown list from enumeration to display with the user-interface thread's
+# answer times meanwhile, and the program's steady CPU and memory. They print figures and never
+# fail on time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench tallowfen-collector
 build/native/bin/tracker_bench
 /usr/bin/python3 samba/bench/collector_cost.py build/native/bin/tallowfen-collector 30
-cmake --preset windows >/dev/null && cmake --build --preset windows --target list_refresh_bench samba_adapter_bench
+cmake --preset windows >/dev/null &&
+  cmake --build --preset windows --target list_refresh_bench samba_adapter_bench Tallowfen tfprobe \
+    netapi32_standin desktop_keeper
 export TALLOWFEN_FORCE_XVFB=1
 source scripts/wine-env.sh build/windows
-trap tallowfen_wine_stop EXIT
+x11_key='HKCU\Software\Wine\X11 Driver'
+# The prefix is the tests' one: it gets back the window handling the tests run with.
+trap 'wine reg delete "$x11_key" /v Managed /f </dev/null >/dev/null 2>&1; tallowfen_wine_stop' EXIT
 tallowfen_wine_start
+tallowfen_hold_desktop build/windows/bin/desktop_keeper.exe
+# Without a window manager every hide of a shown window waits for one; none is wanted here.
+wine reg add "$x11_key" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 wine build/windows/samba/samba_adapter_bench.exe </dev/null
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netapi32=n" wine build/windows/bench/list_refresh_bench.exe </dev/null
+python3 bench/steady_bench.py --build build/windows

@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "tests/win/support/Files.h"
 #include "tests/win/support/PageTest.h"
+#include "tests/win/support/Watchdog.h"
 
 namespace wintest {
 namespace {
@@ -197,6 +198,75 @@ TEST_F(PageLogs, OptionsOffCreateNoFileWhileTheListsWorkAsUsual) {
   m_files.DestroyWindow();
   EXPECT_FALSE(FileExists(kSessionLog));
   EXPECT_FALSE(FileExists(kSharedFileLog));
+}
+
+// One block of a log: banner, event lines that each begin with a timestamp and `event` and end
+// in a number, footer. Checked line by line: the file is too large for a regular expression.
+void ExpectBlock(const std::optional<std::string>& file, const std::string& started,
+                 const std::string& event, const std::string& stopped) {
+  ASSERT_TRUE(file);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < file->size();) {
+    const size_t end = file->find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without its end: " << file->substr(at, 80);
+    lines.push_back(file->substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_GE(lines.size(), 8u);
+  const std::regex timestamp(kTimestampPattern);
+  auto stamped = [&](const std::string& line, const std::string& rest) {
+    return line.size() > 20 && std::regex_match(line.substr(0, 20), timestamp) &&
+           line.compare(20, rest.size(), rest) == 0;
+  };
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], kStars);
+  EXPECT_EQ(lines[2], "");
+  EXPECT_TRUE(stamped(lines[3], " : " + started)) << lines[3];
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_TRUE(stamped(lines.back(), " : " + stopped)) << lines.back();
+  for (size_t i = 5; i + 2 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    ASSERT_TRUE(stamped(line, event) && line.size() > 20 + event.size() &&
+                line.find_first_not_of("0123456789", 20 + event.size()) == std::string::npos)
+        << "line " << i << ": " << line;
+  }
+  std::printf("%zu event lines before the footer\n", lines.size() - 7);
+}
+
+std::uintmax_t FileSize(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Both pages go while their workers are in the middle of their first cycle of 100,000 records,
+// writing a line for each: every line written is whole, and each log ends with its footer.
+TEST_F(PageLogs, PagesEndInTheMiddleOfA100000RecordCycleWithEveryFooterWritten) {
+  m_host.m_setting.EnableSessionLog = 1;
+  m_host.m_setting.EnableSharedFileLog = 1;
+  ASSERT_NO_FATAL_FAILURE(SetScenario("sessions\t100000\tHOST\tuser\t0\t10\t0\n"
+                                      "files\t100000\tC:\\share\\f\tann\t1\t0\n"));
+  ASSERT_TRUE(m_sessions.Create(IDD_SESSION, &m_host));
+  ASSERT_TRUE(m_files.Create(IDD_FILE, &m_host));
+  const std::uintmax_t sessionBanner = FileSize(kSessionLog);
+  const std::uintmax_t fileBanner = FileSize(kSharedFileLog);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return FileSize(kSessionLog) > sessionBanner && FileSize(kSharedFileLog) > fileBanner; },
+      60000));
+  const ULONGLONG start = ::GetTickCount64();
+  {
+    const Watchdog watchdog("ending two pages in the middle of a large cycle", 30000);
+    m_sessions.DestroyWindow();
+    m_files.DestroyWindow();
+  }
+  std::printf("both pages ended %llu ms after they were asked to\n",
+              static_cast<unsigned long long>(::GetTickCount64() - start));
+  ExpectBlock(ReadWholeFile(kSessionLog), "Session logging started",
+              " : User user is connected from host HOST", "Session logging is stopped");
+  ExpectBlock(ReadWholeFile(kSharedFileLog), "Shared file access logging started",
+              " : User ann has started accessing shared file C:\\share\\f",
+              "Shared file access logging is stopped");
 }
 
 }  // namespace

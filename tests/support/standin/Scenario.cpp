@@ -71,7 +71,8 @@ std::u16string Numbered(const Text& prefix, std::uint32_t i) {
 
 class LineParser {
  public:
-  explicit LineParser(Scenario& scenario) : m_scenario(scenario) {}
+  LineParser(Scenario& scenario, unsigned recordKinds)
+      : m_scenario(scenario), m_recordKinds(recordKinds) {}
 
   bool parse(const std::vector<std::string_view>& f) {
     const std::string_view what = f[0];
@@ -82,6 +83,8 @@ class LineParser {
     if (what == "share") return share(f);
     if (what == "shares") return shares(f);
     if (what == "status" || what == "delay") return behaviour(f);
+    if (what == "session-del-result") return result(f, m_scenario.sessionDelResult);
+    if (what == "file-close-result") return result(f, m_scenario.fileCloseResult);
     return false;
   }
 
@@ -90,7 +93,9 @@ class LineParser {
     if (f.size() != 6) return false;
     const auto opens = Number(f[3]), time = Number(f[4]), idle = Number(f[5]);
     if (!opens || !time || !idle) return false;
-    m_scenario.sessions.push_back({TextField(f[1]), TextField(f[2]), *opens, *time, *idle});
+    if (Wanted(Kind::Session)) {
+      m_scenario.sessions.push_back({TextField(f[1]), TextField(f[2]), *opens, *time, *idle});
+    }
     return true;
   }
 
@@ -103,7 +108,7 @@ class LineParser {
     if (!count || *count > kMaxGenerated) return false;
     const Text prefix = TextField(f[2]);
     const Text user = f.size() > 3 ? TextField(f[3]) : Text(u"user");
-    for (std::uint32_t i = 0; i < *count; ++i) {
+    for (std::uint32_t i = 0; Wanted(Kind::Session) && i < *count; ++i) {
       m_scenario.sessions.push_back({Numbered(prefix, i), user, numbers[0], numbers[1], numbers[2]});
     }
     return true;
@@ -113,7 +118,9 @@ class LineParser {
     if (f.size() != 6) return false;
     const auto id = Number(f[1]), permissions = Number(f[2]), locks = Number(f[3]);
     if (!id || !permissions || !locks) return false;
-    m_scenario.files.push_back({*id, *permissions, *locks, TextField(f[4]), TextField(f[5])});
+    if (Wanted(Kind::File)) {
+      m_scenario.files.push_back({*id, *permissions, *locks, TextField(f[4]), TextField(f[5])});
+    }
     return true;
   }
 
@@ -126,7 +133,7 @@ class LineParser {
     if (!count || *count > kMaxGenerated) return false;
     const Text prefix = TextField(f[2]);
     const Text user = f.size() > 3 ? TextField(f[3]) : Text(u"user");
-    for (std::uint32_t i = 0; i < *count; ++i) {
+    for (std::uint32_t i = 0; Wanted(Kind::File) && i < *count; ++i) {
       m_scenario.files.push_back({i + 1, numbers[0], numbers[1], Numbered(prefix, i), user});
     }
     return true;
@@ -136,7 +143,9 @@ class LineParser {
     if (f.size() != 5) return false;
     const auto uses = Number(f[4]);
     if (!uses) return false;
-    m_scenario.shares.push_back({TextField(f[1]), TextField(f[2]), TextField(f[3]), *uses});
+    if (Wanted(Kind::Share)) {
+      m_scenario.shares.push_back({TextField(f[1]), TextField(f[2]), TextField(f[3]), *uses});
+    }
     return true;
   }
 
@@ -154,7 +163,7 @@ class LineParser {
     const Text prefix = TextField(f[2]);
     const Text remark = f.size() > 3 ? TextField(f[3]) : Text(u"");
     const Text path = f.size() > 4 ? TextField(f[4]) : Text(u"C:\\share");
-    for (std::uint32_t i = 0; i < *count; ++i) {
+    for (std::uint32_t i = 0; Wanted(Kind::Share) && i < *count; ++i) {
       m_scenario.shares.push_back({Numbered(prefix, i), remark, path, uses});
     }
     return true;
@@ -170,15 +179,26 @@ class LineParser {
     return true;
   }
 
+  bool result(const std::vector<std::string_view>& f, std::uint32_t& out) {
+    if (f.size() != 2) return false;
+    const auto value = Number(f[1]);
+    if (!value) return false;
+    out = *value;
+    return true;
+  }
+
+  bool Wanted(Kind kind) const { return (m_recordKinds & RecordsOf(kind)) != 0; }
+
   Scenario& m_scenario;
+  unsigned m_recordKinds;
 };
 
 }  // namespace
 
-Scenario ParseScenario(std::string_view utf8) {
+Scenario ParseScenario(std::string_view utf8, unsigned recordKinds) {
   Scenario scenario;
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-  LineParser parser(scenario);
+  LineParser parser(scenario, recordKinds);
   for (auto newline = utf8.find('\n'); newline != std::string_view::npos;
        newline = utf8.find('\n')) {
     std::string_view line = utf8.substr(0, newline);

@@ -52,14 +52,21 @@ struct Scenario {
   std::vector<FileRecord> files;
   std::vector<ShareRecord> shares;
   std::array<Behaviour, kKindCount> behaviour{};
+  std::uint32_t sessionDelResult = 0;  // what NetSessionDel answers
+  std::uint32_t fileCloseResult = 0;   // what NetFileClose answers
   std::uint32_t ignoredLines = 0;  // lines that are neither blank, comments nor well formed
 
   const Behaviour& of(Kind kind) const { return behaviour[static_cast<std::size_t>(kind)]; }
 };
 
+inline constexpr unsigned RecordsOf(Kind kind) { return 1u << static_cast<std::size_t>(kind); }
+inline constexpr unsigned kAllRecords = 7;
+
 // Every line counts only once its line break is there: an unterminated last line is taken for a
-// write still in progress and ignored (it is not counted in ignoredLines).
-Scenario ParseScenario(std::string_view utf8);
+// write still in progress and ignored (it is not counted in ignoredLines). Only the records of the
+// kinds in `recordKinds` are made; the other records' lines are checked all the same, so that a
+// call does not build thousands of records that it does not hand out.
+Scenario ParseScenario(std::string_view utf8, unsigned recordKinds = kAllRecords);
 
 // Malformed sequences become U+FFFD; characters above U+FFFF become surrogate pairs.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -30,10 +30,11 @@ struct StandinState {
   CONDITION_VARIABLE resetDone = CONDITION_VARIABLE_INIT;  // ends delays early
   std::uint64_t resets = 0;
   std::optional<std::string> scenarioText;  // set in-process; wins over the file
-  std::optional<Scenario> lastFileScenario;  // answers while the file cannot be opened
+  std::optional<std::string> lastFileText;  // answers while the file cannot be opened
   std::array<StandinCallStats, standin::kKindCount> calls{};
   std::set<void*> outstanding;
   StandinStats totals{};
+  std::string actions;  // one line per NetSessionDel or NetFileClose, as in the calls file
 };
 
 StandinState g_standin;
@@ -66,23 +67,28 @@ void LogCall(const std::optional<std::wstring>& path, const std::string& line) {
 
 // `text` is the in-process scenario as it stood when the call began, so a reset made while the
 // call runs does not change what it answers.
-Scenario CurrentScenario(const std::optional<std::string>& text) {
-  if (text) return standin::ParseScenario(*text);
+// Only the records of `recordKinds` are made.
+Scenario CurrentScenario(const std::optional<std::string>& text, unsigned recordKinds) {
+  if (text) return standin::ParseScenario(*text, recordKinds);
   std::string content;
   switch (standin::ReadWholeFile(ScenarioPath(), content)) {
     case standin::ReadResult::Missing:
       return Scenario{};
     case standin::ReadResult::Read: {
-      Scenario scenario = standin::ParseScenario(content);
+      Scenario scenario = standin::ParseScenario(content, recordKinds);
       Lock lock;
-      g_standin.lastFileScenario = scenario;
+      g_standin.lastFileText = std::move(content);
       return scenario;
     }
     case standin::ReadResult::Unreadable:
       break;
   }
-  Lock lock;
-  return g_standin.lastFileScenario.value_or(Scenario{});
+  std::optional<std::string> last;
+  {
+    Lock lock;
+    last = g_standin.lastFileText;
+  }
+  return last ? standin::ParseScenario(*last, recordKinds) : Scenario{};
 }
 
 // Sleeps out a scenario's delay; a StandinReset made since the call began (`resetsAtEntry` is
@@ -172,7 +178,7 @@ NET_API_STATUS Enumerate(const Request& r) {
   } else if (r.level != r.supportedLevel) {
     status = ERROR_INVALID_LEVEL;
   } else {
-    const Scenario scenario = CurrentScenario(scenarioText);
+    const Scenario scenario = CurrentScenario(scenarioText, standin::RecordsOf(r.kind));
     ignoredLines = scenario.ignoredLines;
     const standin::Behaviour& behaviour = scenario.of(r.kind);
     Delay(behaviour.delayMilliseconds, resetsAtEntry);
@@ -276,6 +282,39 @@ NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr
   return status;
 }
 
+namespace {
+
+// The two calls that act on a record: they change nothing, record what they were asked and
+// answer what the scenario says.
+NET_API_STATUS Act(const std::string& request, std::uint32_t Scenario::*result) {
+  std::optional<std::string> scenarioText;
+  {
+    Lock lock;
+    scenarioText = g_standin.scenarioText;
+  }
+  const NET_API_STATUS status = CurrentScenario(scenarioText, 0).*result;
+  const std::string line = request + " status=" + std::to_string(status);
+  const auto callsPath = CallsPath();
+  Lock lock;
+  g_standin.actions += line + "\n";
+  LogCall(callsPath, line);
+  return status;
+}
+
+}  // namespace
+
+NET_API_STATUS WINAPI NetSessionDel(LMSTR servername, LMSTR UncClientName, LMSTR username) {
+  return Act(std::string("NetSessionDel") + Describe("server", servername) +
+                 Describe("client", UncClientName) + Describe("user", username),
+             &Scenario::sessionDelResult);
+}
+
+NET_API_STATUS WINAPI NetFileClose(LMSTR servername, DWORD fileid) {
+  return Act(std::string("NetFileClose") + Describe("server", servername) +
+                 " id=" + std::to_string(fileid),
+             &Scenario::fileCloseResult);
+}
+
 NET_API_STATUS WINAPI NetApiBufferFree(LPVOID Buffer) {
   const auto callsPath = CallsPath();
   Lock lock;
@@ -312,13 +351,14 @@ void WINAPI StandinReset() {
   {
     Lock lock;
     g_standin.scenarioText.reset();
-    g_standin.lastFileScenario.reset();
+    g_standin.lastFileText.reset();
     for (StandinCallStats& stats : g_standin.calls) {
       const std::uint32_t inside = stats.inside;  // calls still running finish on their own
       stats = StandinCallStats{};
       stats.inside = inside;
     }
     g_standin.totals = StandinStats{};
+    g_standin.actions.clear();
     ++g_standin.resets;
   }
   WakeAllConditionVariable(&g_standin.resetDone);
@@ -331,6 +371,15 @@ int WINAPI StandinGetCallStats(int function, StandinCallStats* out) {
   Lock lock;
   *out = g_standin.calls[static_cast<std::size_t>(function)];
   return 1;
+}
+
+int WINAPI StandinGetActions(char* out, int size) {
+  Lock lock;
+  const int needed = static_cast<int>(g_standin.actions.size()) + 1;
+  if (out == nullptr || size < needed) return needed;
+  g_standin.actions.copy(out, g_standin.actions.size());
+  out[g_standin.actions.size()] = '\0';
+  return needed;
 }
 
 void WINAPI StandinGetStats(StandinStats* out) {

@@ -47,6 +47,7 @@ class StandinControl {
     m_reset = find<ResetFn>(module, "StandinReset");
     m_callStats = find<CallStatsFn>(module, "StandinGetCallStats");
     m_stats = find<StatsFn>(module, "StandinGetStats");
+    m_actions = find<ActionsFn>(module, "StandinGetActions");
   }
 
   // False when the process has the system's netapi32.dll (or none) rather than the stand-in.
@@ -79,11 +80,22 @@ class StandinControl {
 
   std::uint32_t buffersOutstanding() const { return stats().buffersOutstanding; }
 
+  // The NetSessionDel and NetFileClose calls since the last reset, one line each, as in the
+  // calls file.
+  std::string actions() const {
+    if (!loaded() || m_actions == nullptr) return {};
+    std::string text(static_cast<std::size_t>(m_actions(nullptr, 0)), '\0');
+    text.resize(static_cast<std::size_t>(m_actions(text.data(), static_cast<int>(text.size()))));
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+  }
+
  private:
   using SetScenarioFn = void(WINAPI*)(const char*);
   using ResetFn = void(WINAPI*)();
   using CallStatsFn = int(WINAPI*)(int, StandinCallStats*);
   using StatsFn = void(WINAPI*)(StandinStats*);
+  using ActionsFn = int(WINAPI*)(char*, int);
 
   template <class Fn>
   static Fn find(HMODULE module, const char* name) {
@@ -95,4 +107,5 @@ class StandinControl {
   ResetFn m_reset = nullptr;
   CallStatsFn m_callStats = nullptr;
   StatsFn m_stats = nullptr;
+  ActionsFn m_actions = nullptr;
 };
