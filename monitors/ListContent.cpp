@@ -139,34 +139,31 @@ std::vector<const ListRow*> ListContent::SelectedRows() const {
   return selected;
 }
 
-void ListContent::FillDisplayInfo(LVITEMA& item) const {
-  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size()) return;
-  const ListRow& row = Shown(static_cast<std::size_t>(item.iItem));
+namespace {
+// The 8-bit texts are Latin-1: each byte is the character of the same value, in either width.
+template <class Item, class Char>
+void FillRowInfo(const ListRow& row, Item& item) {
   if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
     const std::size_t column = static_cast<std::size_t>(item.iSubItem);
     const std::string empty;
     const std::string& text = column < row.texts.size() ? row.texts[column] : empty;
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
-    std::copy_n(text.data(), length, item.pszText);
-    item.pszText[length] = '\0';
+    for (std::size_t i = 0; i < length; ++i) {
+      item.pszText[i] = static_cast<Char>(static_cast<unsigned char>(text[i]));
+    }
+    item.pszText[length] = Char{};
   }
   // Every row shows the page icon, image 0.
   if (item.mask & LVIF_IMAGE) item.iImage = 0;
 }
+}  // namespace
+
+void ListContent::FillDisplayInfo(LVITEMA& item) const {
+  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size()) return;
+  FillRowInfo<LVITEMA, char>(Shown(static_cast<std::size_t>(item.iItem)), item);
+}
 
 void ListContent::FillDisplayInfo(LVITEMW& item) const {
   if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size()) return;
-  const ListRow& row = Shown(static_cast<std::size_t>(item.iItem));
-  if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-    const std::size_t column = static_cast<std::size_t>(item.iSubItem);
-    const std::string empty;
-    const std::string& text = column < row.texts.size() ? row.texts[column] : empty;
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
-    // The 8-bit texts are Latin-1: each byte is the character of the same value.
-    for (std::size_t i = 0; i < length; ++i) {
-      item.pszText[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
-    }
-    item.pszText[length] = L'\0';
-  }
-  if (item.mask & LVIF_IMAGE) item.iImage = 0;
+  FillRowInfo<LVITEMW, wchar_t>(Shown(static_cast<std::size_t>(item.iItem)), item);
 }
