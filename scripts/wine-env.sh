@@ -39,9 +39,13 @@ tallowfen_wine_start() {
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wine wineboot -i </dev/null >/dev/null 2>&1 || true
-  else
-    wine wineboot </dev/null >/dev/null 2>&1 || true
+    # In the server session that created the prefix, Wine's task-scheduler service never gets
+    # past "start pending"; a new server session starts it normally.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    wineserver -p </dev/null >/dev/null 2>&1 || true
   fi
+  wine wineboot </dev/null >/dev/null 2>&1 || true
   # A crash must not start the debugger (it would wait for ever); no sound device noise.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f </dev/null >/dev/null 2>&1 || true
