@@ -60,10 +60,10 @@ if [ "$mode" != plain ]; then
     port=44545
     while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
     scripts/samba-server.sh stop "$demo_dir"
-    scripts/samba-server.sh start "$demo_dir" "$port" >/dev/null
+    private=$(scripts/samba-server.sh start "$demo_dir" "$port")
     smbd_started=yes
-    smb_conf=$demo_dir/smb.conf
-    snapshot=$demo_dir/snapshot
+    smb_conf=$private/smb.conf
+    snapshot=$private/snapshot/snapshot
     echo "A private Samba server runs on 127.0.0.1 port $port (configuration $smb_conf)."
   else
     snapshot=$(realpath -m build/samba-system)/snapshot
@@ -87,7 +87,7 @@ shown=""
 wine "$build/bin/tfprobe.exe" wait-window "$TALLOWFEN_CAPTION" 30000 </dev/null >/dev/null 2>&1 && shown=yes
 if [ "$mode" = demo ]; then
   # The clients begin once the window is there, so the newcomer sees the first one arrive.
-  /usr/bin/python3 samba/demo/demo_clients.py "$port" &
+  /usr/bin/python3 samba/demo/demo_clients.py "$port" "$private" &
   clients_pid=$!
 fi
 if [ -n "$shown" ]; then
