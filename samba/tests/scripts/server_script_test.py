@@ -104,6 +104,9 @@ class ServerScriptTest(unittest.TestCase):
     def tearDown(self):
         if self.started:
             self.script("stop")
+        private = self.script("private").stdout.strip()
+        self.assertTrue(private.startswith("/run/tallowfen-samba/"), private)
+        shutil.rmtree(private)
         for process in self.bystanders:
             process.kill()
             process.wait()
