@@ -31,8 +31,10 @@ tallowfen_wait_port() {
 
 tallowfen_live_view_start() {
   local folder=${1:?folder}
-  # VNC passwords are 8 characters at most.
-  tallowfen_vnc_password=$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 8)
+  # VNC passwords are 8 characters at most; 256 random bytes hold far more than 8 of these.
+  local raw
+  raw=$(head -c 256 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9')
+  tallowfen_vnc_password=${raw:0:8}
   x11vnc -storepasswd "$tallowfen_vnc_password" "$folder/vnc-password" >/dev/null 2>&1 || return 1
   tallowfen_vnc_port=$(tallowfen_free_port 5900)
   # Each in a session of its own, so that their whole process group can be ended.
