@@ -77,7 +77,7 @@ fi
 build=build/windows
 source scripts/wine-env.sh "$build"
 source scripts/live-view.sh
-step_pid="" collector_pid="" clients_pid="" program_pid="" smbd_started="" run_folder=""
+step_pid="" collector_pid="" clients_pid="" program_pid="" smbd_started="" run_folder="" first_wine_setup=""
 demo_dir=$checkout/build/samba-demo
 system_dir=$checkout/build/samba-system
 
@@ -115,6 +115,8 @@ finish() {
   for pid in $program_pid $clients_pid $collector_pid; do wait "$pid" 2>/dev/null; done
   [ -z "$smbd_started" ] || scripts/samba-server.sh stop "$demo_dir"
   tallowfen_wine_stop
+  # A prefix whose first set-up was cut short would pass for a made one next time.
+  [ -z "$first_wine_setup" ] || rm -rf -- "$WINEPREFIX"
   [ -z "$run_folder" ] || rm -rf "$run_folder"
 }
 trap finish EXIT
@@ -178,10 +180,13 @@ if [ -z "${DISPLAY:-}" ] || [ "${TALLOWFEN_FORCE_XVFB:-0}" = 1 ]; then
   tallowfen_start_xvfb
 fi
 on_xvfb=${tallowfen_xvfb_pid:+yes}
-[ -f "$WINEPREFIX/system.reg" ] ||
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing Wine for its first run in $WINEPREFIX (about a minute)..."
+  first_wine_setup=yes
+fi
 # The display is there now; the set-up must not start another.
 step env TALLOWFEN_FORCE_XVFB=0 bash -c 'source scripts/wine-env.sh "$1" && tallowfen_wine_start' - "$build"
+first_wine_setup=""
 
 source "$build/generated/resource_ids.sh" # TALLOWFEN_CAPTION, from res/resource.h
 WINEDLLOVERRIDES=$program_overrides setsid wine "$program" </dev/null >/dev/null 2>&1 &

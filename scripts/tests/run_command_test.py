@@ -205,6 +205,8 @@ class RunCommandTest(unittest.TestCase):
         self.assertEqual(130, code, run.text())
         self.assertLess(seconds, 5)
         self.assertEqual([], marked_processes(self.mark), "processes left after Ctrl+C")
+        prefix = os.path.join(self.checkout, "build", "windows", "wineprefix")
+        self.assertFalse(os.path.lexists(prefix), "the half-made prefix is left for the next run")
 
     def test_system_mode_without_a_running_smbd_ends_with_the_collectors_reason(self):
         # A configuration of a server that is not running: its pid directory holds no smbd.pid.
