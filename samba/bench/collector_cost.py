@@ -30,22 +30,24 @@ def main():
     if os.geteuid() != 0:
         print("collector cost: skipped (needs root for smbd and smbstatus)")
         return 0
-    from smbclients import Client
+    from smbclients import Client, demo_password
 
     script = os.path.join(SOURCE, "scripts", "samba-server.sh")
     folder = tempfile.mkdtemp(prefix="tallowfen-bench-")
-    os.chmod(folder, 0o755)  # the demo user reaches the share through it
     port = 44700
-    subprocess.run([script, "start", folder, str(port)], check=True, stdout=subprocess.DEVNULL)
+    # The server's configuration, password and the snapshot are in a folder of root's.
+    private = subprocess.run([script, "start", folder, str(port)], check=True,
+                             stdout=subprocess.PIPE, text=True).stdout.strip()
+    password = demo_password(private)
     clients, proc = [], None
     try:
         for n in range(2, 7):
-            client = Client(port, f"127.0.0.{n}")
+            client = Client(port, password, f"127.0.0.{n}")
             client.open("demo", "report.txt", write=True)
             client.open("demo", "plan.txt")
             clients.append(client)
-        proc = subprocess.Popen([collector, "--smb-conf", os.path.join(folder, "smb.conf"),
-                                 "--snapshot", os.path.join(folder, "snapshot")],
+        proc = subprocess.Popen([collector, "--smb-conf", os.path.join(private, "smb.conf"),
+                                 "--snapshot", os.path.join(private, "snapshot", "snapshot")],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         time.sleep(2)  # past the first reading of the configuration
@@ -67,7 +69,7 @@ def main():
         for client in clients:
             client.leave()
         subprocess.run([script, "stop", folder], check=False)
-        subprocess.run(["rm", "-rf", folder], check=False)
+        subprocess.run(["rm", "-rf", folder, private], check=False)
     return 0
 
 
