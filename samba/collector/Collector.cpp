@@ -69,10 +69,9 @@ std::string Collector::Cycle() {
   if (!status.Succeeded()) return ToolFailure("smbstatus", status);
   const samba::StatusResult mapped = samba::MapStatus(status.out, m_shares, takenAt);
   if (!mapped.snapshot) return mapped.error;
-  if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, samba::FormatSnapshot(*mapped.snapshot), m_group);
-      !problem.empty()) {
-    return problem;
-  }
+  const std::string text = samba::FormatSnapshot(*mapped.snapshot);
+  if (!samba::WithinReadLimits(text)) return "the server's status is larger than the adapter reads (samba/README.md)";
+  if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, text, m_group); !problem.empty()) return problem;
   m_lastGoodMs = takenAt;
   return {};
 }
