@@ -199,8 +199,19 @@ class RunCommandTest(unittest.TestCase):
         run = self.run_sh("--plain", slow_call="wine wineboot -i")
         run.wait_for_text("Preparing Wine for its first run")
         wait_for("preparing Wine", lambda: "wine wineboot -i" in self.calls_made(), 20)
-        self.assertTrue(any(os.path.basename(os.readlink(f"/proc/{pid}/exe")) == "Xvfb"
-                            for pid in marked_processes(self.mark)), "no private display")
+        displays = [pid for pid in marked_processes(self.mark)
+                    if os.path.basename(os.readlink(f"/proc/{pid}/exe")) == "Xvfb"]
+        self.assertTrue(displays, "no private display")
+        # Its socket is open to every local user: only a client holding its cookie may draw on
+        # it or read it.
+        with open(f"/proc/{displays[0]}/cmdline", "rb") as f:
+            display = f.read().split(b"\0")[1].decode()
+        stranger = subprocess.run(["import", "-window", "root", "png:-"],
+                                  env={"PATH": os.environ["PATH"], "DISPLAY": display,
+                                       "HOME": self.place},
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, timeout=30)
+        self.assertNotEqual(0, stranger.returncode, "a client without the cookie read the display")
         code, seconds = run.ctrl_c()
         self.assertEqual(130, code, run.text())
         self.assertLess(seconds, 5)
