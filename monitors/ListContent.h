@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "framework/CListCtrl.h"
@@ -44,6 +45,10 @@ class ListContent {
   const ListRow& Shown(std::size_t index) const {
     return m_rows[m_order.empty() ? index : m_order[index]];
   }
+  // The row at a shown index, or null past the rows.
+  const ListRow* RowAt(int index) const;
+  // The text of a cell, or null past the rows.
+  const std::u16string* Text(int index, int column) const;
 
  private:
   // The records under the user's selection, focus and the top of the view, by identity.

@@ -11,6 +11,7 @@
 #include "framework/CMenu.h"
 #include "logs/LogFile.h"
 #include "monitors/ActionTexts.h"
+#include "monitors/ShownText.h"
 #include "logs/TimeText.h"
 #include "settings/DlgSetting.h"
 #include "settings/SettingsOwner.h"
@@ -46,6 +47,8 @@ void MonitorPage::DoDataExchange(CDataExchange* exchange) {
 BOOL MonitorPage::OnInitDialog() {
   CDialog::OnInitDialog();
   m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // Names come in every script: the cells are given in UTF-16, whatever the code page.
+  m_list.SetUnicodeFormat(true);
   for (size_t i = 0; i < m_spec.columns.size(); ++i) {
     m_list.InsertColumn(static_cast<int>(i), m_spec.columns[i].title, LVCFMT_LEFT,
                         m_spec.columns[i].width);
@@ -164,7 +167,7 @@ POINT MonitorPage::MenuPosition(LPARAM lParam) const {
 void MonitorPage::CopySelection() const {
   const std::vector<const ListRow*> rows = m_content.SelectedRows();
   if (rows.empty()) return;
-  std::vector<std::string> titles;
-  for (const ColumnSpec& column : m_spec.columns) titles.emplace_back(column.title);
+  std::vector<std::u16string> titles;
+  for (const ColumnSpec& column : m_spec.columns) titles.push_back(WidenAscii(column.title));
   CopyToClipboard(m_hWnd, CopyText(titles, rows));
 }
