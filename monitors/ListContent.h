@@ -15,10 +15,15 @@
 #include "framework/CListCtrl.h"
 #include "monitors/ListRows.h"
 
+// Where a text too long for its column is cut: at its end, or in its middle, so that a path
+// keeps both its beginning and the name at its end in view.
+enum class CellCut { End, Middle };
+
 struct ColumnSpec {
   const char* title;
   int width;  // pixels
   ColumnKind kind;
+  CellCut cut;
 };
 
 class ListContent {

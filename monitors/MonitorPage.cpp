@@ -17,7 +17,10 @@
 #include "settings/SettingsOwner.h"
 
 MonitorPage::MonitorPage(const PageSpec& spec)
-    : CDialog(spec.templateId), m_spec(spec), m_content(m_list, spec.columns) {}
+    : CDialog(spec.templateId),
+      m_spec(spec),
+      m_content(m_list, spec.columns),
+      m_paths(m_content, spec.columns) {}
 
 MonitorPage::~MonitorPage() {
   // The window goes first, while the members its destruction uses are still there.
@@ -57,6 +60,7 @@ BOOL MonitorPage::OnInitDialog() {
   m_pageImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
   m_pageImages.Add(m_hPageIcon);
   m_list.SetImageList(m_pageImages.GetSafeHandle(), LVSIL_SMALL);
+  m_paths.Attach(m_hWnd, m_list.m_hWnd);
   OpenLog();
   m_pWorker = AfxBeginThread(m_spec.worker, &m_list, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
   return TRUE;
@@ -82,6 +86,7 @@ void MonitorPage::OnDestroy() {
   m_closing = true;
   if (m_pWorker) m_pWorker->Stop();
   CloseLog();
+  m_paths.Detach();
   Default();
 }
 
@@ -102,6 +107,8 @@ LRESULT MonitorPage::OnNotify(WPARAM, LPARAM lParam) {
       case LVN_GETDISPINFOW:
         m_content.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(lParam)->item);
         return 0;
+      case NM_CUSTOMDRAW:
+        return m_paths.OnCustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam));
       case LVN_COLUMNCLICK:
         m_content.SortBy(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
         return 0;
