@@ -10,6 +10,7 @@ target_sources(tallowfen_core PRIVATE
   monitors/FileTracker.cpp
   monitors/RowTexts.cpp
   monitors/RowOrder.cpp
+  monitors/ShownText.cpp
   monitors/ActionTexts.cpp
   settings/SettingsRules.cpp
   settings/StartupTaskDefinition.cpp

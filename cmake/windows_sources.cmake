@@ -24,6 +24,7 @@ add_library(tallowfen_windows STATIC
   monitors/ListFeed.cpp
   monitors/RowActions.cpp
   monitors/MonitorPage.cpp
+  monitors/PathCells.cpp
   monitors/NetEnumeration.cpp
   settings/DlgSetting.cpp
   settings/RegistryHelpers.cpp
