@@ -61,6 +61,7 @@ std::vector<SaveFailure> DlgSetting::ApplyRunStartup(bool enable) {
     failures.push_back({enable ? "Start at log-on (scheduled task \"Tallowfen\")"
                                : "Removal of the start at log-on (scheduled task \"Tallowfen\")",
                         task});
+    FollowTheScheduler();
     // An old registration stays while its replacement could not be made.
     if (enable) return failures;
   }
@@ -71,6 +72,17 @@ std::vector<SaveFailure> DlgSetting::ApplyRunStartup(bool enable) {
                         HRESULT_FROM_WIN32(runValue)});
   }
   return failures;
+}
+
+// When the scheduler cannot say either, the option keeps its stored value: nothing is known to
+// have changed.
+void DlgSetting::FollowTheScheduler() {
+  bool registered = false;
+  if (SUCCEEDED(FindStartupTask(&registered))) {
+    RunStartup = registered ? 1 : 0;
+  } else {
+    LoadOption(0);  // RunStartup, the first option
+  }
 }
 
 std::vector<SaveFailure> DlgSetting::WriteSettings() {
