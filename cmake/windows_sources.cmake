@@ -8,6 +8,7 @@ set(tallowfen_framework_sources
   framework/CWinApp.cpp
   framework/CWinThread.cpp
   framework/CWnd.cpp
+  framework/SystemErrorText.cpp
 )
 set(tallowfen_windows_sources
   app/TabManager.cpp

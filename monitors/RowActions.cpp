@@ -4,12 +4,11 @@
 
 #include <cstring>
 
+#include "framework/SystemErrorText.h"
 #include "monitors/ActionTexts.h"
 
 namespace {
 constexpr char kCaption[] = "Tallowfen";
-constexpr DWORD kNetErrorFirst = 2100;  // NERR_BASE
-constexpr DWORD kNetErrorLast = 2999;   // MAX_NERR
 
 bool Confirm(HWND owner, const std::string& question) {
   return ::MessageBoxA(owner, question.c_str(), kCaption, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
@@ -19,34 +18,9 @@ void ReportFailures(HWND owner, const std::string& failures) {
   if (!failures.empty()) ::MessageBoxA(owner, failures.c_str(), kCaption, MB_OK | MB_ICONERROR);
 }
 
-std::string Format(DWORD flags, const void* source, DWORD code) {
-  char text[1024] = {};
-  const DWORD length =
-      ::FormatMessageA(flags | FORMAT_MESSAGE_IGNORE_INSERTS, source, code, 0, text, sizeof text, nullptr);
-  std::string result(text, length);
-  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' ')) {
-    result.pop_back();
-  }
-  return result;
-}
-
 // The user's names go to the system as they came from it: UTF-16, not the 8-bit texts shown.
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 }  // namespace
-
-std::string SystemErrorText(DWORD code) {
-  std::string text;
-  if (code >= kNetErrorFirst && code <= kNetErrorLast) {
-    const HMODULE messages = ::LoadLibraryExA("netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (messages) {
-      text = Format(FORMAT_MESSAGE_FROM_HMODULE, messages, code);
-      ::FreeLibrary(messages);
-    }
-  }
-  if (text.empty()) text = Format(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code);
-  if (text.empty()) text = "Error " + std::to_string(code) + ".";
-  return text;
-}
 
 void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions) {
   std::vector<const ListRow*> named;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/Handle.h"
+#include "framework/SystemErrorText.h"
 #include "logs/LogStreams.h"
 #include "res/resource.h"
 #include "settings/RegistryHelpers.h"
@@ -20,24 +21,13 @@ constexpr int DlgSetting::*kOptionFields[] = {
 };
 static_assert(std::size(kOptionFields) == std::size(kOptionRules));
 
-using LocalMemory = UniqueHandle<NullIsInvalidTraits<HLOCAL, &::LocalFree>>;
-
 // The system's text for an error, with its number: "Access is denied. (0x80070005)".
-std::string SystemErrorText(HRESULT error) {
+std::string ErrorText(HRESULT error) {
   const DWORD code =
       HRESULT_FACILITY(error) == FACILITY_WIN32 ? HRESULT_CODE(error) : static_cast<DWORD>(error);
-  char* buffer = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  const LocalMemory owner(buffer);
-  std::string text(buffer ? buffer : "", length);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
-    text.pop_back();
-  }
   char number[16] = {};
   std::snprintf(number, sizeof(number), "0x%08lX", static_cast<unsigned long>(error));
-  return text.empty() ? std::string("Error ") + number : text + " (" + number + ")";
+  return SystemErrorText(code) + " (" + number + ")";
 }
 }  // namespace
 
@@ -162,7 +152,7 @@ void DlgSetting::OnSave() {
 void DlgSetting::ReportSaveFailures(const std::vector<SaveFailure>& failures) const {
   std::string text = "These settings could not be saved:\r\n";
   for (const SaveFailure& failure : failures) {
-    text += "\r\n" + failure.what + ":\r\n    " + SystemErrorText(failure.error) + "\r\n";
+    text += "\r\n" + failure.what + ":\r\n    " + ErrorText(failure.error) + "\r\n";
   }
   ::MessageBoxA(m_hWnd, text.c_str(), "Tallowfen", MB_OK | MB_ICONERROR);
 }
