@@ -10,6 +10,7 @@ set(tallowfen_core_sources
   monitors/FileTracker.cpp
   monitors/RowTexts.cpp
   monitors/RowOrder.cpp
+  monitors/ShownText.cpp
   monitors/ActionTexts.cpp
   settings/SettingsRules.cpp
   settings/StartupTaskDefinition.cpp

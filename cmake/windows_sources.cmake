@@ -20,6 +20,7 @@ set(tallowfen_windows_sources
   monitors/ListFeed.cpp
   monitors/RowActions.cpp
   monitors/MonitorPage.cpp
+  monitors/PathCells.cpp
   monitors/NetEnumeration.cpp
   settings/DlgSetting.cpp
   settings/RegistryHelpers.cpp

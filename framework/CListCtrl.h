@@ -23,6 +23,11 @@ class CListCtrl : public CWnd {
     return static_cast<int>(
         SendMessage(LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&lvColumn)));
   }
+  // A Unicode list sends its parent the UTF-16 forms of its notifications (LVN_GETDISPINFOW).
+  bool SetUnicodeFormat(bool unicode) const {
+    SendMessage(LVM_SETUNICODEFORMAT, unicode ? TRUE : FALSE);
+    return SendMessage(LVM_GETUNICODEFORMAT) != FALSE;
+  }
   HIMAGELIST SetImageList(HIMAGELIST images, int which) const {
     return reinterpret_cast<HIMAGELIST>(
         SendMessage(LVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(images)));

@@ -49,3 +49,5 @@ using IconHandle = UniqueHandle<NullIsInvalidTraits<HICON, &::DestroyIcon>>;
 using MenuHandle = UniqueHandle<NullIsInvalidTraits<HMENU, &::DestroyMenu>>;
 using ImageListHandle = UniqueHandle<NullIsInvalidTraits<HIMAGELIST, &::ImageList_Destroy>>;
 using RegistryKey = UniqueHandle<NullIsInvalidTraits<HKEY, &::RegCloseKey>>;
+// A window the program creates for itself and no parent destroys for it.
+using WindowHandle = UniqueHandle<NullIsInvalidTraits<HWND, &::DestroyWindow>>;

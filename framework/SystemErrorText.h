@@ -6,4 +6,4 @@
 
 // The text for a Win32 error code, a network error code (from netmsg.dll, where the system keeps
 // those), or an HRESULT that is not a Win32 error; "Error N." when the system has none.
-std::string SystemErrorText(DWORD code);
+std::u16string SystemErrorText(DWORD code);

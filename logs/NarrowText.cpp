@@ -4,6 +4,7 @@ namespace {
 
 constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsControl(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
 
 }  // namespace
 
@@ -12,6 +13,10 @@ std::string NarrowText(std::u16string_view text) {
   narrow.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
+    if (IsControl(unit)) {
+      narrow += '?';
+      continue;
+    }
     if (unit <= 0xFF) {
       narrow += static_cast<char>(static_cast<unsigned char>(unit));
       continue;

@@ -15,9 +15,9 @@
 
 namespace {
 constexpr ColumnSpec kColumns[] = {
-    {"Remote Host", 100, ColumnKind::Text},      {"User Name", 100, ColumnKind::Text},
-    {"File Count", 70, ColumnKind::Count},       {"Start Time", 130, ColumnKind::Time},
-    {"Active Time", 100, ColumnKind::Duration},  {"Idle Time", 100, ColumnKind::Duration},
+    {"Remote Host", 100, ColumnKind::Text, CellCut::End},      {"User Name", 100, ColumnKind::Text, CellCut::End},
+    {"File Count", 70, ColumnKind::Count, CellCut::End},       {"Start Time", 130, ColumnKind::Time, CellCut::End},
+    {"Active Time", 100, ColumnKind::Duration, CellCut::End},  {"Idle Time", 100, ColumnKind::Duration, CellCut::End},
 };
 constexpr DWORD kPauseMilliseconds = 1000;
 

@@ -140,30 +140,59 @@ std::vector<const ListRow*> ListContent::SelectedRows() const {
 }
 
 namespace {
-// The 8-bit texts are Latin-1: each byte is the character of the same value, in either width.
-template <class Item, class Char>
-void FillRowInfo(const ListRow& row, Item& item) {
-  if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-    const std::size_t column = static_cast<std::size_t>(item.iSubItem);
-    const std::string empty;
-    const std::string& text = column < row.texts.size() ? row.texts[column] : empty;
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
-    for (std::size_t i = 0; i < length; ++i) {
-      item.pszText[i] = static_cast<Char>(static_cast<unsigned char>(text[i]));
-    }
-    item.pszText[length] = Char{};
+const std::u16string& CellText(const ListRow& row, int column) {
+  static const std::u16string empty;
+  const auto at = static_cast<std::size_t>(column);
+  return column >= 0 && at < row.texts.size() ? row.texts[at] : empty;
+}
+
+bool WantsText(const LVITEMA& item) { return (item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0; }
+bool WantsText(const LVITEMW& item) { return (item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0; }
+
+// A cut text never ends in the first half of a surrogate pair.
+std::size_t FittingLength(const std::u16string& text, int room) {
+  std::size_t length = std::min(text.size(), static_cast<std::size_t>(room - 1));
+  if (length > 0 && length < text.size() && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) {
+    --length;
+  }
+  return length;
+}
+}  // namespace
+
+const ListRow* ListContent::RowAt(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size()) return nullptr;
+  return &Shown(static_cast<std::size_t>(index));
+}
+
+const std::u16string* ListContent::Text(int index, int column) const {
+  const ListRow* row = RowAt(index);
+  return row ? &CellText(*row, column) : nullptr;
+}
+
+// The list asks in UTF-16 (it is set to Unicode notifications); an 8-bit request gets the text
+// in the system's code page.
+void ListContent::FillDisplayInfo(LVITEMA& item) const {
+  const ListRow* row = RowAt(item.iItem);
+  if (!row) return;
+  if (WantsText(item)) {
+    const std::u16string& text = CellText(*row, item.iSubItem);
+    const std::wstring wide(text.begin(), text.end());
+    const int written = ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, item.pszText,
+                                              item.cchTextMax, nullptr, nullptr);
+    if (written == 0) item.pszText[item.cchTextMax - 1] = '\0';
   }
   // Every row shows the page icon, image 0.
   if (item.mask & LVIF_IMAGE) item.iImage = 0;
 }
-}  // namespace
-
-void ListContent::FillDisplayInfo(LVITEMA& item) const {
-  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size()) return;
-  FillRowInfo<LVITEMA, char>(Shown(static_cast<std::size_t>(item.iItem)), item);
-}
 
 void ListContent::FillDisplayInfo(LVITEMW& item) const {
-  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= m_rows.size()) return;
-  FillRowInfo<LVITEMW, wchar_t>(Shown(static_cast<std::size_t>(item.iItem)), item);
+  const ListRow* row = RowAt(item.iItem);
+  if (!row) return;
+  if (WantsText(item)) {
+    const std::u16string& text = CellText(*row, item.iSubItem);
+    const std::size_t length = FittingLength(text, item.cchTextMax);
+    std::copy_n(text.begin(), length, item.pszText);
+    item.pszText[length] = L'\0';
+  }
+  if (item.mask & LVIF_IMAGE) item.iImage = 0;
 }

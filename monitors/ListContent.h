@@ -9,15 +9,21 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "framework/CListCtrl.h"
 #include "monitors/ListRows.h"
 
+// Where a text too long for its column is cut: at its end, or in its middle, so that a path
+// keeps both its beginning and the name at its end in view.
+enum class CellCut { End, Middle };
+
 struct ColumnSpec {
   const char* title;
   int width;  // pixels
   ColumnKind kind;
+  CellCut cut;
 };
 
 class ListContent {
@@ -44,6 +50,10 @@ class ListContent {
   const ListRow& Shown(std::size_t index) const {
     return m_rows[m_order.empty() ? index : m_order[index]];
   }
+  // The row at a shown index, or null past the rows.
+  const ListRow* RowAt(int index) const;
+  // The text of a cell, or null past the rows.
+  const std::u16string* Text(int index, int column) const;
 
  private:
   // The records under the user's selection, focus and the top of the view, by identity.

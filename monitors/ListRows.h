@@ -29,7 +29,7 @@ struct RowIdentityHash {
 };
 
 struct ListRow {
-  std::vector<std::string> texts;     // one per column
+  std::vector<std::u16string> texts;  // one per column, as shown
   std::vector<std::int64_t> values;   // one per column: what a Count, Duration or Time column sorts by
   RowIdentity identity;
   bool operator==(const ListRow&) const = default;

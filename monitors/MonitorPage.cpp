@@ -11,12 +11,16 @@
 #include "framework/CMenu.h"
 #include "logs/LogFile.h"
 #include "monitors/ActionTexts.h"
+#include "monitors/ShownText.h"
 #include "logs/TimeText.h"
 #include "settings/DlgSetting.h"
 #include "settings/SettingsOwner.h"
 
 MonitorPage::MonitorPage(const PageSpec& spec)
-    : CDialog(spec.templateId), m_spec(spec), m_content(m_list, spec.columns) {}
+    : CDialog(spec.templateId),
+      m_spec(spec),
+      m_content(m_list, spec.columns),
+      m_paths(m_content, spec.columns) {}
 
 MonitorPage::~MonitorPage() {
   // The window goes first, while the members its destruction uses are still there.
@@ -46,6 +50,8 @@ void MonitorPage::DoDataExchange(CDataExchange* exchange) {
 BOOL MonitorPage::OnInitDialog() {
   CDialog::OnInitDialog();
   m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // Names come in every script: the cells are given in UTF-16, whatever the code page.
+  m_list.SetUnicodeFormat(true);
   for (size_t i = 0; i < m_spec.columns.size(); ++i) {
     m_list.InsertColumn(static_cast<int>(i), m_spec.columns[i].title, LVCFMT_LEFT,
                         m_spec.columns[i].width);
@@ -54,6 +60,7 @@ BOOL MonitorPage::OnInitDialog() {
   m_pageImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
   m_pageImages.Add(m_hPageIcon);
   m_list.SetImageList(m_pageImages.GetSafeHandle(), LVSIL_SMALL);
+  m_paths.Attach(m_hWnd, m_list.m_hWnd);
   OpenLog();
   m_pWorker = AfxBeginThread(m_spec.worker, &m_list, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
   return TRUE;
@@ -79,6 +86,7 @@ void MonitorPage::OnDestroy() {
   m_closing = true;
   if (m_pWorker) m_pWorker->Stop();
   CloseLog();
+  m_paths.Detach();
   Default();
 }
 
@@ -99,6 +107,8 @@ LRESULT MonitorPage::OnNotify(WPARAM, LPARAM lParam) {
       case LVN_GETDISPINFOW:
         m_content.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(lParam)->item);
         return 0;
+      case NM_CUSTOMDRAW:
+        return m_paths.OnCustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam));
       case LVN_COLUMNCLICK:
         m_content.SortBy(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
         return 0;
@@ -164,7 +174,7 @@ POINT MonitorPage::MenuPosition(LPARAM lParam) const {
 void MonitorPage::CopySelection() const {
   const std::vector<const ListRow*> rows = m_content.SelectedRows();
   if (rows.empty()) return;
-  std::vector<std::string> titles;
-  for (const ColumnSpec& column : m_spec.columns) titles.emplace_back(column.title);
+  std::vector<std::u16string> titles;
+  for (const ColumnSpec& column : m_spec.columns) titles.push_back(WidenAscii(column.title));
   CopyToClipboard(m_hWnd, CopyText(titles, rows));
 }

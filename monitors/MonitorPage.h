@@ -14,6 +14,7 @@
 #include "framework/CWinThread.h"
 #include "logs/LogFile.h"
 #include "monitors/ListContent.h"
+#include "monitors/PathCells.h"
 #include "monitors/RowActions.h"
 
 class DlgSetting;
@@ -76,5 +77,6 @@ class MonitorPage : public CDialog {
   PageSpec m_spec;
   LogFile m_log;
   ListContent m_content;
+  PathCells m_paths;
   bool m_closing = false;  // the window is being destroyed: no hand-over is taken
 };

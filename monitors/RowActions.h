@@ -19,5 +19,6 @@ struct RowAction {
 void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions);
 void CloseFiles(HWND owner, const std::vector<ListRow>& files);
 
-// Puts the text on the clipboard as CF_TEXT; false when the clipboard could not be had.
-bool CopyToClipboard(HWND owner, const std::string& text);
+// Puts the text on the clipboard as CF_UNICODETEXT (the system offers CF_TEXT made from it);
+// false when the clipboard could not be had.
+bool CopyToClipboard(HWND owner, const std::u16string& text);

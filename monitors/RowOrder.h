@@ -6,10 +6,6 @@
 
 #include "monitors/ListRows.h"
 
-// Negative, zero or positive as `a` sorts before, with or after `b`, letter case aside (the
-// 8-bit texts are Latin-1: the accented capitals fold as well).
-int CompareTextNoCase(const std::string& a, const std::string& b);
-
 // The row indices in the order to show: by the column's texts or values, ascending or
 // descending, and among equal cells in the rows' own order.
 std::vector<std::uint32_t> SortedOrder(const ListRows& rows, std::size_t column, ColumnKind kind,

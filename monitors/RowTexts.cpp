@@ -5,24 +5,25 @@
 #include "logs/NarrowText.h"
 #include "logs/TimeText.h"
 #include "monitors/CycleRules.h"
+#include "monitors/ShownText.h"
 
-std::vector<std::string> SessionRowTexts(const SessionEntry& session, std::time_t now) {
-  return {NarrowText(session.clientName),
-          NarrowText(session.userName),
-          CountText(session.numOpens),
-          TimestampText(now - static_cast<std::time_t>(session.activeSeconds)),
-          DurationText(session.activeSeconds),
-          DurationText(session.idleSeconds)};
+std::vector<std::u16string> SessionRowTexts(const SessionEntry& session, std::time_t now) {
+  return {ShownText(session.clientName),
+          ShownText(session.userName),
+          WidenAscii(CountText(session.numOpens)),
+          WidenAscii(TimestampText(now - static_cast<std::time_t>(session.activeSeconds))),
+          WidenAscii(DurationText(session.activeSeconds)),
+          WidenAscii(DurationText(session.idleSeconds))};
 }
 
-std::vector<std::string> FileRowTexts(const FileEntry& file) {
-  return {NarrowText(file.path), NarrowText(file.userName), CountText(file.numLocks),
-          PermissionText(file.permissions)};
+std::vector<std::u16string> FileRowTexts(const FileEntry& file) {
+  return {ShownText(file.path), ShownText(file.userName), WidenAscii(CountText(file.numLocks)),
+          WidenAscii(PermissionText(file.permissions))};
 }
 
-std::vector<std::string> ShareRowTexts(const ShareEntry& share) {
-  return {NarrowText(share.netName), NarrowText(share.remark), NarrowText(share.path),
-          CountText(share.currentUses)};
+std::vector<std::u16string> ShareRowTexts(const ShareEntry& share) {
+  return {ShownText(share.netName), ShownText(share.remark), ShownText(share.path),
+          WidenAscii(CountText(share.currentUses))};
 }
 
 ListRows SessionRows(const std::vector<SessionEntry>& sessions, std::time_t now) {

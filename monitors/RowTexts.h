@@ -12,11 +12,11 @@ inline constexpr std::size_t kSessionStartTimeColumn = 3;
 
 // Remote Host, User Name, File Count, Start Time (the moment activeSeconds before now),
 // Active Time, Idle Time.
-std::vector<std::string> SessionRowTexts(const SessionEntry& session, std::time_t now);
+std::vector<std::u16string> SessionRowTexts(const SessionEntry& session, std::time_t now);
 // File Path, User Name, Lock Count, Permissions.
-std::vector<std::string> FileRowTexts(const FileEntry& file);
+std::vector<std::u16string> FileRowTexts(const FileEntry& file);
 // Share Name, Description (empty without a remark), File Path, Connections.
-std::vector<std::string> ShareRowTexts(const ShareEntry& share);
+std::vector<std::u16string> ShareRowTexts(const ShareEntry& share);
 
 // A cycle's rows in the order the list shows them when it is not sorted: the last record of the
 // enumeration on top. A session's rank counts the sessions with the same client and user name

@@ -25,9 +25,18 @@ static_assert(std::size(kOptionFields) == std::size(kOptionRules));
 std::string ErrorText(HRESULT error) {
   const DWORD code =
       HRESULT_FACILITY(error) == FACILITY_WIN32 ? HRESULT_CODE(error) : static_cast<DWORD>(error);
+  // The box is an 8-bit one: the text in the code page it shows.
+  const std::u16string wide = SystemErrorText(code);
+  const auto* units = reinterpret_cast<const wchar_t*>(wide.data());
+  const int units16 = static_cast<int>(wide.size());
+  std::string text(static_cast<size_t>(
+                       ::WideCharToMultiByte(CP_ACP, 0, units, units16, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, units, units16, text.data(), static_cast<int>(text.size()),
+                        nullptr, nullptr);
   char number[16] = {};
   std::snprintf(number, sizeof(number), "0x%08lX", static_cast<unsigned long>(error));
-  return SystemErrorText(code) + " (" + number + ")";
+  return text + " (" + number + ")";
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,15 @@
 
 namespace {
 
-ListRow Row(std::vector<std::string> texts) { return ListRow{std::move(texts), {}, {}}; }
+ListRow Row(std::vector<std::u16string> texts) { return ListRow{std::move(texts), {}, {}}; }
 
 TEST(CopyText, TitlesThenRowsTabSeparatedWithCrLfBetweenLines) {
-  const ListRow a = Row({"C:\\a", "ann", "0", "Read"});
-  const ListRow b = Row({"C:\\b", "", "2", "Read/Write"});
-  EXPECT_EQ(CopyText({"Path", "User", "Locks", "Mode"}, {&a, &b}),
-            "Path\tUser\tLocks\tMode\r\nC:\\a\tann\t0\tRead\r\nC:\\b\t\t2\tRead/Write");
-  EXPECT_EQ(CopyText({"Path"}, {}), "Path");
+  const ListRow a = Row({u"C:\\a\u03a9", u"\u0418\u0432\u0430\u043d", u"0", u"Read"});
+  const ListRow b = Row({u"C:\\b\U0001F600", u"", u"2", u"Read/Write"});
+  EXPECT_EQ(CopyText({u"Path", u"User", u"Locks", u"Mode"}, {&a, &b}),
+            u"Path\tUser\tLocks\tMode\r\nC:\\a\u03a9\t\u0418\u0432\u0430\u043d\t0\tRead\r\n"
+            u"C:\\b\U0001F600\t\t2\tRead/Write");
+  EXPECT_EQ(CopyText({u"Path"}, {}), u"Path");
 }
 
 TEST(UncClientName, PutsTwoBackslashesInFrontOnlyWhenMissing) {
@@ -31,26 +33,27 @@ TEST(UncClientName, PutsTwoBackslashesInFrontOnlyWhenMissing) {
 }
 
 TEST(DisconnectQuestion, NamesEveryClientAndUserUpToALimitAndWarnsOfUnsavedData) {
-  const ListRow one = Row({"HOST", "bob"});
-  const std::string single = DisconnectQuestion({&one});
-  EXPECT_NE(single.find("\"bob\" on \"HOST\""), std::string::npos) << single;
-  EXPECT_NE(single.find("may lose unsaved data"), std::string::npos) << single;
+  const ListRow one = Row({u"\u65e5\u672c-PC", u"b\u00f6b"});
+  const std::u16string single = DisconnectQuestion({&one});
+  EXPECT_NE(single.find(u"\"b\u00f6b\" on \"\u65e5\u672c-PC\""), std::u16string::npos);
+  EXPECT_NE(single.find(u"may lose unsaved data"), std::u16string::npos);
 
   std::vector<ListRow> rows;
   for (int i = 0; i < 25; ++i) {
     char host[8], user[8];
     std::snprintf(host, sizeof host, "H%d", i);
     std::snprintf(user, sizeof user, "u%d", i);
-    rows.push_back(Row({host, user}));
+    rows.push_back(Row({std::u16string(host, host + std::strlen(host)),
+                        std::u16string(user, user + std::strlen(user))}));
   }
   std::vector<const ListRow*> selected;
   for (const ListRow& row : rows) selected.push_back(&row);
-  const std::string many = DisconnectQuestion(selected);
-  EXPECT_NE(many.find("these 25 sessions"), std::string::npos) << many;
-  EXPECT_NE(many.find("\"u19\" on \"H19\""), std::string::npos) << many;
-  EXPECT_EQ(many.find("\"u20\""), std::string::npos) << many;
-  EXPECT_NE(many.find("and 5 more"), std::string::npos) << many;
-  EXPECT_NE(many.find("may lose unsaved data"), std::string::npos) << many;
+  const std::u16string many = DisconnectQuestion(selected);
+  EXPECT_NE(many.find(u"these 25 sessions"), std::u16string::npos);
+  EXPECT_NE(many.find(u"\"u19\" on \"H19\""), std::u16string::npos);
+  EXPECT_EQ(many.find(u"\"u20\""), std::u16string::npos);
+  EXPECT_NE(many.find(u"and 5 more"), std::u16string::npos);
+  EXPECT_NE(many.find(u"may lose unsaved data"), std::u16string::npos);
 }
 
 }  // namespace

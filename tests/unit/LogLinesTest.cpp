@@ -40,4 +40,17 @@ TEST(LogLines, NamesAreNarrowedAndNeverCut) {
             kTime + " : User ???? is disconnected from host PC? \r\n");
 }
 
+// A name that holds a line end and a whole event line stays on its own line.
+TEST(LogLines, ControlCharactersInNamesCannotStartALine) {
+  const std::u16string forged =
+      u"Z:\\x.txt\r\nMar 05 09:07:03 2026 : User boss has started accessing shared file "
+      u"Z:\\forged\\payroll.xls";
+  const std::string line = SharedFileStartedLine(kTime, u"eve\t\x1b[2J", forged);
+  EXPECT_EQ(line, kTime + " : User eve??[2J has started accessing shared file Z:\\x.txt??" + kTime +
+                      " : User boss has started accessing shared file Z:\\forged\\payroll.xls\r\n");
+  EXPECT_EQ(line.find('\n'), line.size() - 1);
+  EXPECT_EQ(SessionConnectedLine(kTime, u"a\u007f", u"H\nB"),
+            kTime + " : User a? is connected from host H?B\r\n");
+}
+
 }  // namespace

@@ -31,6 +31,22 @@ TEST(NarrowText, EachCharacterAboveLatinOneIsOneMarkAndTheRestIsKept) {
   }
 }
 
+TEST(NarrowText, EachControlCharacterIsOneMarkAndPrintableAsciiIsKept) {
+  for (char16_t unit = 0; unit < 0x20; ++unit) {
+    EXPECT_EQ(NarrowText(std::u16string{u'a', unit, u'b'}), "a?b") << int(unit);
+  }
+  EXPECT_EQ(NarrowText(u"a\u007fb"), "a?b");
+  // C1 controls are Latin-1 units like any other and keep their byte.
+  EXPECT_EQ(NarrowText(u"\u0085\u009b"), std::string("\x85\x9b"));
+  std::u16string printable;
+  std::string printableBytes;
+  for (char16_t unit = 0x20; unit < 0x7F; ++unit) {
+    printable += unit;
+    printableBytes += static_cast<char>(unit);
+  }
+  EXPECT_EQ(NarrowText(printable), printableBytes);
+}
+
 TEST(NarrowText, LongTextIsNeverCut) {
   const std::u16string path = u"\\\\server\\" + std::u16string(5000, u'a') + u"\u0394.log";
   const std::string narrow = NarrowText(path);

@@ -6,38 +6,48 @@
 
 #include "monitors/RowOrder.h"
 #include "monitors/RowTexts.h"
+#include "monitors/ShownText.h"
 
 namespace {
 
-TEST(CompareTextNoCase, FoldsAsciiAndLatin1CapitalsOnly) {
+TEST(CompareTextNoCase, FoldsTheCapitalsOfTheLatinGreekAndCyrillicScripts) {
   struct Case {
-    std::string a, b;
+    std::u16string a, b;
     int sign;
   };
   const Case cases[] = {
-      {"alpha", "ALPHA", 0},
-      {"Alpha", "beta", -1},
-      {"b", "A", 1},
-      {"abc", "ab", 1},
-      {"", "a", -1},
-      {"\xC9t\xC9", "\xE9t\xE9", 0},  // E with acute, capital and small
-      {"\xD7", "\xF7", -1},           // the multiplication and division signs are no letters
-      {"[", "a", -1},                 // '[' lies between the capitals and the small letters
+      {u"alpha", u"ALPHA", 0},
+      {u"Alpha", u"beta", -1},
+      {u"b", u"A", 1},
+      {u"abc", u"ab", 1},
+      {u"", u"a", -1},
+      {u"\u00C9t\u00C9", u"\u00E9t\u00E9", 0},  // E with acute, capital and small
+      {u"\u00D7", u"\u00F7", -1},           // the multiplication and division signs are no letters
+      {u"[", u"a", -1},                     // '[' lies between the capitals and the small letters
+      {u"\u0141\u00D3D\u0179", u"\u0142\u00F3d\u017A", 0},  // Polish, from Latin Extended-A
+      {u"\u0178", u"\u00FF", 0},                           // Y with diaeresis
+      {u"\u03A9MEGA \u0386\u03A3", u"\u03C9mega \u03AC\u03C2", 0},  // Greek, final sigma
+      {u"\u0416\u0401\u041B\u0422\u042B\u0419", u"\u0436\u0451\u043B\u0442\u044B\u0439", 0},
+      {u"\u0431", u"\u0410", 1},                           // Cyrillic be after capital A
+      {u"\u65E5", u"\u65E5\u672C", -1},                   // no case: by units
+      {u"x\U0001F600", u"X\U0001F600", 0},
   };
   for (const Case& c : cases) {
     const int result = CompareTextNoCase(c.a, c.b);
-    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+    const int reverse = CompareTextNoCase(c.b, c.a);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << &c - cases;
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << &c - cases;
   }
 }
 
-ListRows Rows(const std::vector<std::pair<std::string, long long>>& cells) {
+ListRows Rows(const std::vector<std::pair<std::u16string, long long>>& cells) {
   ListRows rows;
   for (const auto& [text, value] : cells) rows.push_back({{text}, {value}, {}});
   return rows;
 }
 
 TEST(SortedOrder, SortsByTextOrValueAndKeepsTheRowsOwnOrderAmongEqualCells) {
-  const ListRows rows = Rows({{"b", 10}, {"A", 2}, {"a", 10}, {"c", 2}});
+  const ListRows rows = Rows({{u"b", 10}, {u"A", 2}, {u"a", 10}, {u"c", 2}});
   EXPECT_EQ(SortedOrder(rows, 0, ColumnKind::Text, false), (std::vector<std::uint32_t>{1, 2, 0, 3}));
   EXPECT_EQ(SortedOrder(rows, 0, ColumnKind::Text, true), (std::vector<std::uint32_t>{3, 0, 1, 2}));
   EXPECT_EQ(SortedOrder(rows, 0, ColumnKind::Count, false), (std::vector<std::uint32_t>{1, 3, 0, 2}));
@@ -61,13 +71,32 @@ TEST(Rows, ComeInReverseBufferOrderWithTheirIdentitiesAndSortValues) {
   const ListRows files = FileRows({{7, 2, 3, u"C:\\x", u"ann"}, {9, 1, 0, u"C:\\y", u"bob"}});
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].identity.number, 9u);
-  EXPECT_EQ(files[1].texts, (std::vector<std::string>{"C:\\x", "ann", "3", "Read/Write"}));
+  EXPECT_EQ(files[1].texts, (std::vector<std::u16string>{u"C:\\x", u"ann", u"3", u"Read/Write"}));
   EXPECT_EQ(files[1].values[2], 3);
 
   const ListRows shares = ShareRows({{u"docs", u"", u"C:\\d", 4}, {u"pub", u"r", u"C:\\p", 1}});
   ASSERT_EQ(shares.size(), 2u);
   EXPECT_EQ(shares[0].identity.first, u"pub");
   EXPECT_EQ(shares[1].values[3], 4);
+}
+
+// Names keep every character on screen; a control character in a name is shown as U+FFFD, so
+// it cannot break a cell, a box's lines or a copied row.
+TEST(Rows, ShowEveryCharacterOfANameAndMarkItsControlCharacters) {
+  const std::u16string names = u"caf\u00e9 \u03a9 \u0416 \u65e5\u672c \U0001F600 \u20ac\u2013";
+  const ListRows files = FileRows({{1, 1, 0, u"C:\\" + names, u"\u0418\u0432\u0430\u043d"}});
+  EXPECT_EQ(files[0].texts[0], u"C:\\" + names);
+  EXPECT_EQ(files[0].texts[1], u"\u0418\u0432\u0430\u043d");
+
+  const std::u16string forged = u"a.txt\r\nMar 05 09:07:03 2026 : User x\tz\x1b[0m\x7f";
+  const ListRows shares = ShareRows({{forged, forged, forged, 0}});
+  const std::u16string shown = u"a.txt\uFFFD\uFFFDMar 05 09:07:03 2026 : User x\uFFFDz\uFFFD[0m\uFFFD";
+  EXPECT_EQ(shares[0].texts, (std::vector<std::u16string>{shown, shown, shown, u"0"}));
+  EXPECT_EQ(shares[0].identity.first, forged) << "the record is named to the system as it came";
+  const ListRows sessions = SessionRows({{u"H\nX", u"u", 0, 0, 0}}, 0);
+  EXPECT_EQ(sessions[0].texts[0], u"H\uFFFDX");
+  EXPECT_EQ(ShownText(std::u16string{u'u', u'\0', u'v'}), u"u\uFFFDv");
+  EXPECT_EQ(ShownText(u"\u0080\u009f\u00a0"), u"\u0080\u009f\u00a0") << "C1 controls are kept";
 }
 
 }  // namespace

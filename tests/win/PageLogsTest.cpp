@@ -164,6 +164,30 @@ TEST_F(PageLogs, SharedFileLogHasOneStartedLineForOneUserWithAFileOpenTwice) {
   EXPECT_FALSE(FileExists(kSessionLog));
 }
 
+// A name from a server may hold a line end and a whole event line after it: it stays inside
+// its own line, its control characters written as "?", and no user or open appears that the
+// enumeration did not give.
+TEST_F(PageLogs, ANameHoldingALineEndAndAnEventLineForgesNoLine) {
+  m_host.m_setting.EnableSharedFileLog = 1;
+  const std::string forgedLine =
+      "Mar 05 09:07:03 2026 : User boss has started accessing shared file Z:\\forged\\payroll.xls";
+  ASSERT_NO_FATAL_FAILURE(SetScenario("file\t7\t1\t0\tC:\\share\\a.txt\\u{D}\\u{A}" + forgedLine +
+                                      "\teve\\u{1B}[1A\\u{7F}\n"));
+  ASSERT_TRUE(m_files.Create(IDD_FILE, &m_host));
+  const HWND list = ListOf(m_files, IDC_FILE_LIST);
+  ASSERT_TRUE(WaitForRows(list, {{"C:\\share\\a.txt\xEF\xBF\xBD\xEF\xBF\xBD" + forgedLine,
+                                  "eve\xEF\xBF\xBD[1A\xEF\xBF\xBD", "0", "Read"}},
+                          kCycleWait));
+  ASSERT_NO_FATAL_FAILURE(SetScenario(""));
+  ASSERT_TRUE(PumpUntil([&] { return ItemCount(list) == 0; }, kCycleWait));
+  m_files.DestroyWindow();
+  ExpectLog(ReadWholeFile(kSharedFileLog),
+            "\r\n" + kStars + "\r\n\r\n%T : Shared file access logging started\r\n\r\n"
+            "%T : User eve?[1A? has started accessing shared file C:\\share\\a.txt??" + forgedLine + "\r\n"
+            "%T : User eve?[1A? has stopped accessing shared file C:\\share\\a.txt??" + forgedLine + " \r\n"
+            "\r\n%T : Shared file access logging is stopped\r\n");
+}
+
 // The page object destroys a window it still has: that destruction must stop the worker and
 // close the log just as the main window's end does.
 TEST_F(PageLogs, DestroyingAPageObjectWithItsWindowStillClosesItsLog) {

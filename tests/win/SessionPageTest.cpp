@@ -43,7 +43,7 @@ std::string LongName() {
 
 TEST_F(SessionPage, ShowsSixColumnsAndEverySessionInReverseBufferOrder) {
   const std::string longName = LongName();
-  // U+03A9 is beyond the 8-bit text and becomes "?"; U+00DC is kept as the byte 0xDC.
+  // Names beyond Latin-1 keep every character on screen.
   ASSERT_NO_FATAL_FAILURE(SetScenario(
       "session\tHOSTA\talice\t3\t3725\t59\n"
       "session\t\xCE\xA9mega-\xC3\x9C\tbob\t0\t0\t0\n"
@@ -60,7 +60,7 @@ TEST_F(SessionPage, ShowsSixColumnsAndEverySessionInReverseBufferOrder) {
   const long long before = std::time(nullptr);
   ASSERT_TRUE(WaitForRows(List(),
                           {{longName, "carol", "1", "", "100h 00m 00s", "01h 00m 00s"},
-                           {"?mega-\xDC", "bob", "0", "", "00h 00m 00s", "00h 00m 00s"},
+                           {"\xCE\xA9mega-\xC3\x9C", "bob", "0", "", "00h 00m 00s", "00h 00m 00s"},
                            {"HOSTA", "alice", "3", "", "01h 02m 05s", "00h 00m 59s"}},
                           kCycleWait));
   const long long after = std::time(nullptr);

@@ -38,9 +38,41 @@ std::optional<std::uint32_t> Number(std::string_view field) {
   return static_cast<std::uint32_t>(value);
 }
 
+// "\\u{HEX}" stands for the character U+HEX (one to six digits), so that a line can carry the
+// characters that end a line or a field, and any other control character.
+std::u16string ExpandEscapes(std::u16string text) {
+  constexpr std::u16string_view kOpen = u"\\u{";
+  for (std::size_t at = text.find(kOpen); at != std::u16string::npos; at = text.find(kOpen, at + 1)) {
+    const std::size_t digits = at + kOpen.size();
+    const std::size_t close = text.find(u'}', digits);
+    if (close == std::u16string::npos || close == digits || close - digits > 6) continue;
+    char32_t c = 0;
+    bool ok = true;
+    for (std::size_t i = digits; ok && i < close; ++i) {
+      const char16_t d = text[i];
+      const int value = d >= u'0' && d <= u'9'   ? d - u'0'
+                        : d >= u'a' && d <= u'f' ? d - u'a' + 10
+                        : d >= u'A' && d <= u'F' ? d - u'A' + 10
+                                                 : -1;
+      ok = value >= 0;
+      c = (c << 4) | static_cast<char32_t>(value < 0 ? 0 : value);
+    }
+    if (!ok || c > 0x10FFFF) continue;
+    std::u16string units;
+    if (c >= 0x10000) {
+      units = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+               static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+    } else {
+      units = {static_cast<char16_t>(c)};
+    }
+    text.replace(at, close + 1 - at, units);
+  }
+  return text;
+}
+
 Text TextField(std::string_view field) {
   if (field == kNullField) return std::nullopt;
-  return Utf8ToUtf16(field);
+  return ExpandEscapes(Utf8ToUtf16(field));
 }
 
 std::optional<Kind> KindField(std::string_view field) {

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "tests/win/support/Utf8.h"
+
 namespace wintest {
 namespace {
 // Larger than any text a test puts into a cell, so nothing the list holds is cut here.
@@ -31,6 +33,18 @@ std::vector<Column> Columns(HWND list) {
 int ItemCount(HWND list) { return static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::string ItemText(HWND list, int row, int column) {
+  std::wstring text(kTextRoom, L'\0');
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text.data();
+  item.cchTextMax = kTextRoom;
+  const auto length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                     reinterpret_cast<LPARAM>(&item));
+  text.resize(static_cast<size_t>(length > 0 ? length : 0));
+  return Utf8(text);
+}
+
+std::string ItemText8Bit(HWND list, int row, int column) {
   std::string text(kTextRoom, '\0');
   LVITEMA item{};
   item.iSubItem = column;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tests/win/support/Utf8.h"
+
 namespace wintest {
 namespace {
 
@@ -19,9 +21,9 @@ std::string ClassOf(HWND window) {
 }
 
 std::string TextOf(HWND window) {
-  std::string text(static_cast<size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<size_t>(::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-  return text;
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return Utf8(text);
 }
 
 BOOL CALLBACK FindModal(HWND window, LPARAM param) {
@@ -124,18 +126,25 @@ void ModalDriver::Answer(HWND window, bool isMenu, int choice, bool expected) {
   while (::IsWindow(window) && ::IsWindowVisible(window) && ::GetTickCount64() < deadline) ::Sleep(10);
 }
 
-std::string ClipboardText() {
-  std::string text;
+namespace {
+template <class Char>
+std::basic_string<Char> ClipboardData(UINT format) {
+  std::basic_string<Char> text;
   if (!::OpenClipboard(nullptr)) return text;
-  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
-    if (const char* bytes = static_cast<const char*>(::GlobalLock(data))) {
-      text = bytes;
+  if (HANDLE data = ::GetClipboardData(format)) {
+    if (const Char* units = static_cast<const Char*>(::GlobalLock(data))) {
+      text = units;
       ::GlobalUnlock(data);
     }
   }
   ::CloseClipboard();
   return text;
 }
+}  // namespace
+
+std::string ClipboardText() { return Utf8(ClipboardData<wchar_t>(CF_UNICODETEXT)); }
+
+std::string ClipboardText8Bit() { return ClipboardData<char>(CF_TEXT); }
 
 void ClearClipboard() {
   if (!::OpenClipboard(nullptr)) return;

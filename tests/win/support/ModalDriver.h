@@ -23,6 +23,7 @@ struct SeenMenu {
   std::vector<bool> grayed;
 };
 
+// Texts in UTF-8, read in UTF-16.
 struct SeenBox {
   std::string caption;
   std::string text;
@@ -57,8 +58,10 @@ class ModalDriver {
   std::thread m_thread;
 };
 
-// What the clipboard holds as CF_TEXT, or nothing.
+// What the clipboard holds as CF_UNICODETEXT, in UTF-8, or nothing.
 std::string ClipboardText();
+// What it holds as CF_TEXT, in the system's code page.
+std::string ClipboardText8Bit();
 void ClearClipboard();
 
 }  // namespace wintest

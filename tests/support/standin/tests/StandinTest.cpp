@@ -121,12 +121,13 @@ TEST_F(StandinTest, SessionsRoundTripWithAnyText) {
                         "session\tPC-1\talice\t3\t3725\t59\n"
                         "session\t" + Utf8(cyrillic) + "\t" + Utf8(cjkAndEmoji) + "\t0\t1\t2\r\n"
                         "session\t" + Utf8(longName) + "\tbob\t4294967295\t0\t0\n"
-                        "session\t\\N\t\t1\t2\t3\n");
+                        "session\t\\N\t\t1\t2\t3\n"
+                        "session\ta\\u{d}\\u{A}\\u{9}\\u{1F600}\\u{}\\u{zz}\\u{110000}\tC:\\u\t0\t0\t0\n");
   NetBuffer buffer;
   const Result r = Sessions(buffer);
   ASSERT_EQ(r.status, NERR_Success);
-  ASSERT_EQ(r.entries, 4u);
-  EXPECT_EQ(r.total, 4u);
+  ASSERT_EQ(r.entries, 5u);
+  EXPECT_EQ(r.total, 5u);
   const auto* s = buffer.As<SESSION_INFO_2>();
   EXPECT_EQ(Text(s[0].sesi2_cname), L"PC-1");
   EXPECT_EQ(Text(s[0].sesi2_username), L"alice");
@@ -140,6 +141,8 @@ TEST_F(StandinTest, SessionsRoundTripWithAnyText) {
   EXPECT_EQ(s[2].sesi2_num_opens, 4294967295u);
   EXPECT_EQ(s[3].sesi2_cname, nullptr);
   EXPECT_EQ(Text(s[3].sesi2_username), L"");
+  EXPECT_EQ(Text(s[4].sesi2_cname), L"a\r\n\t\xD83D\xDE00\\u{}\\u{zz}\\u{110000}");
+  EXPECT_EQ(Text(s[4].sesi2_username), L"C:\\u") << "a backslash that starts no escape stays";
 }
 
 TEST_F(StandinTest, FilesAndSharesRoundTrip) {
