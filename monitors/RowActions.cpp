@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <unordered_set>
 
 #include "framework/SystemErrorText.h"
 #include "monitors/ActionTexts.h"
@@ -28,7 +29,11 @@ void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions) {
   for (const ListRow& session : sessions) named.push_back(&session);
   if (sessions.empty() || !Confirm(owner, DisconnectQuestion(named))) return;
   std::u16string failures;
+  // The system names a session by its client and user only: one call ends every session of the
+  // pair, and a second would find none.
+  std::unordered_set<RowIdentity, RowIdentityHash> ended;
   for (const ListRow* session : named) {
+    if (!ended.insert({session->identity.first, session->identity.second, 0}).second) continue;
     std::wstring client = Wide(UncClientName(session->identity.first));
     std::wstring user = Wide(session->identity.second);
     const NET_API_STATUS status = ::NetSessionDel(nullptr, client.data(), user.data());
@@ -39,10 +44,13 @@ void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions) {
   ReportFailures(owner, failures);
 }
 
+// One question for all: the owner's end cancels it, and with it the whole action.
 void CloseFiles(HWND owner, const std::vector<ListRow>& files) {
+  std::vector<const ListRow*> named;
+  for (const ListRow& file : files) named.push_back(&file);
+  if (files.empty() || !Confirm(owner, CloseFileQuestion(named))) return;
   std::u16string failures;
   for (const ListRow& file : files) {
-    if (!Confirm(owner, CloseFileQuestion(file))) continue;
     const NET_API_STATUS status = ::NetFileClose(nullptr, file.identity.number);
     if (status == NERR_Success) continue;
     if (!failures.empty()) failures += u"\r\n\r\n";
