@@ -117,7 +117,7 @@ def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None)
             figures += " (target <= 20 MB)"
         else:
             figures += (f", {(memory - empty_memory) / rows:.0f} bytes per row above the empty "
-                        "program (target <= 400)")
+                        "program" + (" (target <= 400)" if rows >= 1000000 else ""))
         if server_before is not None:
             figures += f"; the prefix's wineserver {(server_after - server_before) / minutes:.2f} CPU-s/min"
         print(figures, flush=True)
