@@ -32,7 +32,8 @@ struct StatusResult {
 StatusResult MapStatus(std::string_view smbstatusJson, const std::vector<ShareConfig>& shares,
                        std::int64_t takenAtMs);
 
-// "/srv/a b/c" -> "Z:\srv\a b\c"; an empty path stays empty.
+// "/srv/a b/c" -> "Z:\srv\a b\c"; an empty path stays empty. A backslash inside a name
+// becomes U+FF3C (fullwidth reverse solidus), which no one takes for a separator.
 std::string WindowsPath(std::string_view unixPath);
 
 // "2026-12-18T21:07:44.736177+00:00" (or +0000, or Z) -> seconds since 1970.

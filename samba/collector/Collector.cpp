@@ -20,6 +20,7 @@ std::string FirstLine(const std::string& text) {
 std::string ToolFailure(const std::string& tool, const ChildResult& run) {
   if (!run.started) return run.error;
   if (run.timedOut) return tool + " did not answer within 15 s";
+  if (!run.error.empty()) return run.error;
   std::string why = tool + " failed (exit code " + std::to_string(run.exitCode) + ")";
   const std::string detail = FirstLine(run.err);
   return detail.empty() ? why : why + ": " + detail;
@@ -43,13 +44,11 @@ std::string Collector::ReadConfiguration() {
   }
   if (m_configStamp && *m_configStamp == *stamp) return {};
 
-  const ChildResult shares = RunProgram({"testparm", "-s", m_options.smbConf}, kToolTimeout);
-  if (!shares.started || shares.timedOut || shares.exitCode != 0) return ToolFailure("testparm", shares);
-  const ChildResult pidDirectory =
-      RunProgram({"testparm", "-s", "--parameter-name=pid directory", m_options.smbConf}, kToolTimeout);
-  if (!pidDirectory.started || pidDirectory.timedOut || pidDirectory.exitCode != 0) {
-    return ToolFailure("testparm", pidDirectory);
-  }
+  const ChildResult shares = RunProgram({m_options.testparm, "-s", m_options.smbConf}, ToolEnvironment(), kToolTimeout);
+  if (!shares.Succeeded()) return ToolFailure("testparm", shares);
+  const ChildResult pidDirectory = RunProgram(
+      {m_options.testparm, "-s", "--parameter-name=pid directory", m_options.smbConf}, ToolEnvironment(), kToolTimeout);
+  if (!pidDirectory.Succeeded()) return ToolFailure("testparm", pidDirectory);
   m_pidDirectory = FirstLine(pidDirectory.out);
   if (m_pidDirectory.empty()) return "testparm named no pid directory for " + m_options.smbConf;
   m_shares = samba::ParseTestparmShares(shares.out);
@@ -65,15 +64,14 @@ std::string Collector::Cycle() {
   }
 
   const std::int64_t takenAt = NowMs();
-  const ChildResult status =
-      RunProgram({"smbstatus", "-s", m_options.smbConf, "--json", "-B", "--resolve-uids"}, kToolTimeout);
-  if (!status.started || status.timedOut || status.exitCode != 0) return ToolFailure("smbstatus", status);
+  const ChildResult status = RunProgram({m_options.smbstatus, "-s", m_options.smbConf, "--json", "-B", "--resolve-uids"},
+                                        ToolEnvironment(), kToolTimeout);
+  if (!status.Succeeded()) return ToolFailure("smbstatus", status);
   const samba::StatusResult mapped = samba::MapStatus(status.out, m_shares, takenAt);
   if (!mapped.snapshot) return mapped.error;
-  if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, samba::FormatSnapshot(*mapped.snapshot), m_group);
-      !problem.empty()) {
-    return problem;
-  }
+  const std::string text = samba::FormatSnapshot(*mapped.snapshot);
+  if (!samba::WithinReadLimits(text)) return "the server's status is larger than the adapter reads (samba/README.md)";
+  if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, text, m_group); !problem.empty()) return problem;
   m_lastGoodMs = takenAt;
   return {};
 }

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "samba/SambaStatus.h"
+#include "samba/collector/SambaTools.h"
 #include "samba/collector/ServerCheck.h"
 
 struct CollectorOptions {
   std::string smbConf = "/etc/samba/smb.conf";
+  std::string smbstatus = SystemToolPath("smbstatus");
+  std::string testparm = SystemToolPath("testparm");
   std::string snapshotPath = "/run/tallowfen/snapshot";
   std::string groupName = "tallowfen";
   std::chrono::milliseconds interval{1000};

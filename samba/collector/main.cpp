@@ -16,12 +16,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tallowfen-collector [--smb-conf FILE] [--snapshot FILE] [--group NAME]\n"
-    "                           [--interval MS] [--once]\n"
-    "  --smb-conf FILE  the Samba configuration to watch (default /etc/samba/smb.conf)\n"
-    "  --snapshot FILE  where to keep the snapshot (default /run/tallowfen/snapshot)\n"
-    "  --group NAME     the group that may read the snapshot (default tallowfen)\n"
-    "  --interval MS    pause between two reads (default 1000)\n"
-    "  --once           read once; exit code 0 when the snapshot was written\n";
+    "                           [--smbstatus PATH] [--testparm PATH] [--interval MS] [--once]\n"
+    "  --smb-conf FILE   the Samba configuration to watch (default /etc/samba/smb.conf)\n"
+    "  --snapshot FILE   where to keep the snapshot (default /run/tallowfen/snapshot)\n"
+    "  --group NAME      the group that may read the snapshot (default tallowfen)\n"
+    "  --smbstatus PATH  Samba's smbstatus, an absolute path (default: found in /usr/bin,\n"
+    "                    /usr/sbin, /bin or /sbin)\n"
+    "  --testparm PATH   Samba's testparm, likewise\n"
+    "  --interval MS     pause between two reads (default 1000)\n"
+    "  --once            read once; exit code 0 when the snapshot was written\n";
 
 void Say(const std::string& text) { std::fprintf(stderr, "tallowfen-collector: %s\n", text.c_str()); }
 
@@ -37,6 +40,13 @@ bool ParseOptions(int argc, char** argv, CollectorOptions& options) {
       options.snapshotPath = argv[++i];
     } else if (arg == "--group" && hasValue) {
       options.groupName = argv[++i];
+    } else if ((arg == "--smbstatus" || arg == "--testparm") && hasValue) {
+      const std::string path = argv[++i];
+      if (path.empty() || path.front() != '/') {
+        Say(std::string(arg) + " takes an absolute path");
+        return false;
+      }
+      (arg == "--smbstatus" ? options.smbstatus : options.testparm) = path;
     } else if (arg == "--interval" && hasValue) {
       const std::string_view value = argv[++i];
       long ms = 0;
