@@ -18,6 +18,9 @@ int icons(const Args& args);        // <selector>
 int checks(const Args& args);       // <selector>
 int sysmenu(const Args& args);      // <selector>
 int origin(const Args& args);       // <selector>
+int cells(const Args& args);        // <selector> <control-id>
+int cell_rect(const Args& args);    // <selector> <control-id> <row> <column>
+int tooltip(const Args& args);      // <selector> <control-id> <row> <column> <timeout-ms>
 
 int select_tab(const Args& args);   // <selector> <index>
 int key(const Args& args);          // <selector> <focus-control-id or 0> <vk>

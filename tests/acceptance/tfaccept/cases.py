@@ -9,6 +9,7 @@ from .dialogs import (about, enter_key, settings_dialog, settings_save_failure,
                       view_log_editor)
 from .logs import SESSION_LOG, SHARED_FILE_LOG, block, earlier_block, seconds
 from .shell import alert, buttons, hidden_window_dialogs, taskbar_created, tray
+from .text import code_page_names, long_paths
 from .steps import (FILE_COLUMNS, IDC_FILE_LIST, IDC_SESSION_LIST, IDC_SHARE_LIST, SESSION_COLUMNS,
                     SHARE_COLUMNS, TAB_TEXTS, TIMESTAMP_TEXT, CLOCK_TOLERANCE, banner_written,
                     end_with_exit, expect_columns, expect_log, expect_page_shown,
@@ -280,4 +281,4 @@ CASES = {f.__name__: f for f in (start, second_instance, session, faulty_session
                                  clear_log, run_startup_off, files_and_shares, settings_dialog,
                                  settings_save_failure, view_log_editor, about, enter_key,
                                  alert, tray, taskbar_created, hidden_window_dialogs, buttons,
-                                 catalogue)}
+                                 catalogue, code_page_names, long_paths)}

@@ -186,6 +186,22 @@ class Probe:
         line = self.need("origin", selector)[0]
         return int(line[1]), int(line[2])
 
+    def cells(self, selector, control_id):
+        """Every row's cells as the list gives them in UTF-16, whatever the code page."""
+        utf8 = lambda text: unescape(text).encode("latin-1").decode("utf-8")
+        return [[utf8(c) for c in l[1:]] for l in self.need("cells", selector, control_id)
+                if l[0] == "row"]
+
+    def cell_rect(self, selector, control_id, row, column):
+        """The cell's text area on the screen: (left, top, right, bottom)."""
+        return rect(self.need("cell-rect", selector, control_id, row, column)[0][1])
+
+    def tooltip(self, selector, control_id, row, column, timeout_ms):
+        """Rests the pointer on the cell; the text of the tooltip that shows, or None."""
+        lines = self.run("tooltip", selector, control_id, row, column, timeout_ms,
+                         timeout=timeout_ms / 1000 + 30)
+        return unescape(lines[0][1]).encode("latin-1").decode("utf-8") if lines else None
+
     def icons(self, selector):
         """{"small": handle, "big": handle}, or None when the window does not answer across
         processes (Wine 8 does not carry WM_GETICON to another process)."""
