@@ -167,8 +167,8 @@ int main() {
     return 1;
   }
   std::printf("Shown pages, every row changing at each cycle (targets: 10,000 rows <= 0.2 s, "
-              "100,000 rows <= 2 s; worst answer <= 50 ms)\n");
-  for (int rows : {10000, 100000}) {
+              "100,000 and 1,000,000 rows <= 2 s; worst answer <= 50 ms)\n");
+  for (int rows : {10000, 100000, 1000000}) {
     const std::string title = "Accessed Files, " + std::to_string(rows) + " rows";
     Print(title.c_str(),
           Measure<DlgFile>(standin, StandinFunction::NetFileEnum, Files(rows, "C:\\share\\a"),

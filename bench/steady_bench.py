@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Under Wine with the stand-in: the shipped program's CPU time per minute and private memory in a
-steady state, its shown list holding 10,000 rows, next to the same with empty lists. Prints
+steady state, its shown list holding 10,000 or 1,000,000 rows, next to the same with empty lists. Prints
 figures; never passes or fails on them.
 
     python3 bench/steady_bench.py --build build/windows [--seconds 60]
@@ -79,7 +79,7 @@ def calls(fx, function, entries):
         return 0
 
 
-def measure(fx, name, scenario, tab, function, rows, seconds):
+def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None):
     fx.fresh_state(settings=SETTINGS)
     fx.scenario(scenario)
     try:
@@ -93,14 +93,14 @@ def measure(fx, name, scenario, tab, function, rows, seconds):
         # Reading 10,000 rows across processes takes minutes under Wine: the stand-in's calls
         # tell when the rows have been there for a few cycles.
         check.wait_until(f"three cycles of {rows} records",
-                         lambda: (calls(fx, function, rows) >= 3, None), 300)
+                         lambda: (calls(fx, function, rows) >= 3, None), 300 + rows / 2000)
         exe = fx.exe.encode()
         program = find_process("Tallowfen.exe", lambda env, cmd: any(exe in c for c in cmd))
         prefix = f"WINEPREFIX={fx.wine.prefix}".encode()
         server = find_process("wineserver", lambda env, cmd: prefix in env)
         if program is None:
             print(f"{name}: the program's process was not found", flush=True)
-            return
+            return None
         # A few cycles go by before the figures start, so that nothing of the start-up counts.
         time.sleep(5)
         began = time.monotonic()
@@ -110,12 +110,18 @@ def measure(fx, name, scenario, tab, function, rows, seconds):
         cpu_after = cpu_seconds(program)
         server_after = cpu_seconds(server) if server else None
         minutes = (time.monotonic() - began) / 60
+        memory = private_bytes(program)
         figures = (f"{name}: program {(cpu_after - cpu_before) / minutes:.2f} CPU-s/min "
-                   f"(target <= 1), private memory {private_bytes(program) / 2**20:.1f} MB "
-                   "(target <= 20 MB)")
+                   f"(target <= 1), private memory {memory / 2**20:.1f} MB")
+        if empty_memory is None:
+            figures += " (target <= 20 MB)"
+        else:
+            figures += (f", {(memory - empty_memory) / rows:.0f} bytes per row above the empty "
+                        "program" + (" (target <= 400)" if rows >= 1000000 else ""))
         if server_before is not None:
             figures += f"; the prefix's wineserver {(server_after - server_before) / minutes:.2f} CPU-s/min"
         print(figures, flush=True)
+        return memory
     finally:
         fx.probe.syscommand(MAIN_WINDOW, SC_CLOSE)
         try:
@@ -134,12 +140,15 @@ def main():
     fx.wine.program_env["TALLOWFEN_STANDIN_CALLS"] = "1"
     print(f"Steady state over {args.seconds:.0f} s, the program as shipped (three pages, their "
           "workers; the measured list's tab shown)", flush=True)
-    measure(fx, "empty lists", [], 1, "NetFileEnum", 0, args.seconds)
+    empty = measure(fx, "empty lists", [], 1, "NetFileEnum", 0, args.seconds)
     measure(fx, "10,000 unchanged open files", [("files", 10000, "C:\\share\\file", "alice", 3, 1)],
-            1, "NetFileEnum", 10000, args.seconds)
+            1, "NetFileEnum", 10000, args.seconds, empty)
+    measure(fx, "1,000,000 unchanged open files",
+            [("files", 1000000, "C:\\share\\file", "alice", 3, 1)], 1, "NetFileEnum", 1000000,
+            args.seconds, empty)
     measure(fx, "10,000 sessions (their times change every second)",
             [("sessions", 10000, "HOST", "user", 2, 3725, 59)], 0, "NetSessionEnum", 10000,
-            args.seconds)
+            args.seconds, empty)
 
 
 if __name__ == "__main__":

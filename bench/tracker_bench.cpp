@@ -71,13 +71,22 @@ const Names& NamesOf(std::size_t count, std::size_t generation, bool reordered =
   return made.emplace(key, std::move(names)).first->second;
 }
 
+void ExpectAhead(SessionTracker& tracker, const Names& names, std::size_t i) {
+  tracker.Expect(names.keys[i]);
+}
+void ExpectAhead(FileTracker& tracker, const Names& names, std::size_t i) {
+  tracker.Expect(names.keys[i], names.users[i]);
+}
+
+// As the workers feed their trackers.
 template <class Tracker>
 void Cycle(Tracker& tracker, const Names& names) {
   std::size_t due = 0;
   for (std::size_t i = 0; i < names.keys.size(); ++i) {
+    if (i + kExpectAhead < names.keys.size()) ExpectAhead(tracker, names, i + kExpectAhead);
     due += tracker.See(names.keys[i], names.users[i]) ? 1 : 0;
   }
-  due += tracker.Sweep().size();
+  tracker.Sweep([&](const auto&) { return ++due, true; });
   benchmark::DoNotOptimize(due);
 }
 

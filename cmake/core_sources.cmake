@@ -1,5 +1,5 @@
 # Plain C++ sources of tallowfen_core (no Windows headers).
-target_sources(tallowfen_core PRIVATE
+set(tallowfen_core_sources
   logs/TimeText.cpp
   logs/NarrowText.cpp
   logs/LogLines.cpp

@@ -1,6 +1,7 @@
 #pragma once
-// The list view control: one inline call per list-view message. Workers call these from their
-// own thread; each is a message the window's own thread carries out.
+// The list view control: one inline call per list-view message, each asserting that the window
+// exists. Only the window's own thread calls them: the program's workers hand their rows to
+// their page, which brings the list to them.
 #include <commctrl.h>
 
 #include "framework/CWnd.h"

@@ -14,8 +14,8 @@ std::u16string CopyText(const std::vector<std::u16string>& titles,
 // Rows of the sessions page: column 0 the client, column 1 the user.
 std::u16string DisconnectQuestion(const std::vector<const ListRow*>& sessions);
 std::u16string DisconnectFailure(const ListRow& session, const std::u16string& systemText);
-// A row of the accessed-files page: column 0 the path, column 1 the user.
-std::u16string CloseFileQuestion(const ListRow& file);
+// Rows of the accessed-files page: column 0 the path, column 1 the user.
+std::u16string CloseFileQuestion(const std::vector<const ListRow*>& files);
 std::u16string CloseFileFailure(const ListRow& file, const std::u16string& systemText);
 
 // NetSessionDel takes the client as a UNC name: "\\" in front, unless it is there already.

@@ -29,19 +29,23 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
     shown = files;
   }
   previousCount = files.size();
-  for (const FileEntry& file : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i + kExpectAhead < files.size()) {
+      tracker.Expect(files[i + kExpectAhead].path, files[i + kExpectAhead].userName);
+    }
+    const FileEntry& file = files[i];
     if (tracker.See(file.path, file.userName)) {
       if (feed.Stopping()) return false;
       WriteLogLine(g_sharedFileLog,
                    SharedFileStartedLine(CurrentTimestampText(), file.userName, file.path));
     }
   }
-  for (const FileRecord& gone : tracker.Sweep()) {
+  return tracker.Sweep([&](const FileRecordView& gone) {
     if (feed.Stopping()) return false;
     WriteLogLine(g_sharedFileLog,
                  SharedFileStoppedLine(CurrentTimestampText(), gone.userName, gone.path));
-  }
-  return true;
+    return true;
+  });
 }
 
 constexpr RowAction kCloseFile{"Close File...", &CloseFiles};

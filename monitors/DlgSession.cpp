@@ -33,7 +33,9 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
   }
   if (refresh.postAlert && !feed.Post(WM_SESSION_ALERT)) return false;
   if (refresh.postClear && !feed.Post(WM_SESSION_CLEAR)) return false;
-  for (const SessionEntry& session : sessions) {
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    if (i + kExpectAhead < sessions.size()) tracker.Expect(sessions[i + kExpectAhead].clientName);
+    const SessionEntry& session = sessions[i];
     if (tracker.See(session.clientName, session.userName)) {
       if (feed.Stopping()) return false;
       // The Start Time of the session's row: the same moment, the same text.
@@ -41,11 +43,13 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
       WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
     }
   }
-  for (const SessionRecord& gone : tracker.Sweep()) {
+  const bool swept = tracker.Sweep([&](const SessionRecordView& gone) {
     if (feed.Stopping()) return false;
     WriteLogLine(g_sessionLog,
                  SessionDisconnectedLine(CurrentTimestampText(), gone.userName, gone.clientName));
-  }
+    return true;
+  });
+  if (!swept) return false;
   previousCount = sessions.size();
   return true;
 }

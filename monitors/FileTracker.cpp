@@ -1,9 +1,7 @@
 #include "monitors/FileTracker.h"
 
 bool FileTracker::See(std::u16string_view path, std::u16string_view userName) {
-  return m_known.See(Key{path, userName}, [&] {
-    return FileRecord{std::u16string(path), std::u16string(userName), true};
-  });
+  return m_known.See({path, userName});
 }
 
 std::vector<FileRecord> FileTracker::Sweep() { return m_known.Sweep(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -9,11 +10,17 @@
 #include "monitors/KnownRecords.h"
 
 // The file worker's memory of one user's use of one file. The key is the pair of path and
-// user, both compared exactly unit by unit (so case-sensitively).
+// user, both compared exactly unit by unit (so case-sensitively). Its seen mark is kept by the
+// tracker.
 struct FileRecord {
   std::u16string path;
   std::u16string userName;
-  bool seen = false;
+};
+
+// A record as it goes, viewed in the tracker's storage.
+struct FileRecordView {
+  std::u16string_view path;
+  std::u16string_view userName;
 };
 
 // Several opens of one file by one user share one record; one file open by two users
@@ -22,28 +29,40 @@ class FileTracker {
  public:
   // True when this user's use of this file was not known: a started line is due.
   bool See(std::u16string_view path, std::u16string_view userName);
+  // A lookup of this use follows kExpectAhead lookups from now.
+  void Expect(std::u16string_view path, std::u16string_view userName) {
+    m_known.Expect({path, userName});
+  }
   // The uses not seen since the last sweep, in the order they became known: a stopped
   // line is due for each.
   std::vector<FileRecord> Sweep();
+  // The same, handing each to onGone(record) as it goes, its texts viewed in place (valid
+  // during the call). Once onGone returns false it is not called again, the sweep still
+  // completes, and the result is false.
+  template <class OnGone>
+  bool Sweep(OnGone&& onGone) {
+    bool going = true;
+    m_known.Sweep([&](const std::array<std::u16string_view, 2>& texts) {
+      going = going && onGone(FileRecordView{texts[0], texts[1]});
+    });
+    return going;
+  }
   std::size_t KnownCount() const;
 
  private:
-  struct Key {
-    std::u16string_view path;
-    std::u16string_view userName;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const {
-      const std::hash<std::u16string_view> hash;
-      const std::size_t first = hash(key.path);
-      return first ^ (hash(key.userName) + std::size_t{0x9e3779b9} + (first << 6) + (first >> 2));
-    }
-  };
   struct Traits {
-    using Key = FileTracker::Key;
-    using Hash = KeyHash;
-    static Key KeyOf(const FileRecord& record) { return {record.path, record.userName}; }
+    static constexpr std::size_t kTexts = 2;  // path, then user
+    static constexpr std::size_t kKeyTexts = 2;
+    struct Hash {
+      std::size_t operator()(const std::array<std::u16string_view, 2>& key) const {
+        const std::hash<std::u16string_view> hash;
+        const std::size_t first = hash(key[0]);
+        return first ^ (hash(key[1]) + std::size_t{0x9e3779b9} + (first << 6) + (first >> 2));
+      }
+    };
+    static FileRecord Make(const std::array<std::u16string_view, 2>& texts) {
+      return {std::u16string(texts[0]), std::u16string(texts[1])};
+    }
   };
   KnownRecords<FileRecord, Traits> m_known;
 };

@@ -20,7 +20,6 @@ class ListFeed {
   bool Stopping() const { return m_thread.StopRequested(); }
   // The pause between cycles; false when the worker is to stop.
   bool Pause(DWORD milliseconds) const { return m_thread.Pause(milliseconds); }
-  // The main window: the parent of the list's parent, the page.
 
   // Each returns false, having done nothing, once a stop was asked for. After a hand-over `rows`
   // holds the rows the list showed before.
@@ -29,8 +28,8 @@ class ListFeed {
 
  private:
   const CWinThread& m_thread;
-  HWND m_page;
-  HWND m_mainWindow;
+  HWND m_page;        // the list's parent
+  HWND m_mainWindow;  // the page's parent
 };
 
 // Runs a worker's cycles until it is asked to stop: Cycle returns false when a stop came during

@@ -4,13 +4,13 @@
 
 #include <cstring>
 #include <iterator>
+#include <unordered_set>
 
+#include "framework/SystemErrorText.h"
 #include "monitors/ActionTexts.h"
 
 namespace {
 constexpr wchar_t kCaption[] = L"Tallowfen";
-constexpr DWORD kNetErrorFirst = 2100;  // NERR_BASE
-constexpr DWORD kNetErrorLast = 2999;   // MAX_NERR
 
 // wchar_t is UTF-16 on Windows: the plain C++ texts pass to the wide calls as they are.
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
@@ -22,42 +22,18 @@ bool Confirm(HWND owner, const std::u16string& question) {
 void ReportFailures(HWND owner, const std::u16string& failures) {
   if (!failures.empty()) ::MessageBoxW(owner, Wide(failures).c_str(), kCaption, MB_OK | MB_ICONERROR);
 }
-
-std::u16string Format(DWORD flags, const void* source, DWORD code) {
-  wchar_t text[1024] = {};
-  const DWORD length = ::FormatMessageW(flags | FORMAT_MESSAGE_IGNORE_INSERTS, source, code, 0, text,
-                                        static_cast<DWORD>(std::size(text)), nullptr);
-  std::u16string result(text, text + length);
-  while (!result.empty() && (result.back() == u'\r' || result.back() == u'\n' || result.back() == u' ')) {
-    result.pop_back();
-  }
-  return result;
-}
 }  // namespace
-
-std::u16string SystemErrorText(DWORD code) {
-  std::u16string text;
-  if (code >= kNetErrorFirst && code <= kNetErrorLast) {
-    const HMODULE messages = ::LoadLibraryExA("netmsg.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (messages) {
-      text = Format(FORMAT_MESSAGE_FROM_HMODULE, messages, code);
-      ::FreeLibrary(messages);
-    }
-  }
-  if (text.empty()) text = Format(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code);
-  if (text.empty()) {
-    const std::string number = std::to_string(code);
-    text = u"Error " + std::u16string(number.begin(), number.end()) + u".";
-  }
-  return text;
-}
 
 void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions) {
   std::vector<const ListRow*> named;
   for (const ListRow& session : sessions) named.push_back(&session);
   if (sessions.empty() || !Confirm(owner, DisconnectQuestion(named))) return;
   std::u16string failures;
+  // The system names a session by its client and user only: one call ends every session of the
+  // pair, and a second would find none.
+  std::unordered_set<RowIdentity, RowIdentityHash> ended;
   for (const ListRow* session : named) {
+    if (!ended.insert({session->identity.first, session->identity.second, 0}).second) continue;
     std::wstring client = Wide(UncClientName(session->identity.first));
     std::wstring user = Wide(session->identity.second);
     const NET_API_STATUS status = ::NetSessionDel(nullptr, client.data(), user.data());
@@ -68,10 +44,13 @@ void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions) {
   ReportFailures(owner, failures);
 }
 
+// One question for all: the owner's end cancels it, and with it the whole action.
 void CloseFiles(HWND owner, const std::vector<ListRow>& files) {
+  std::vector<const ListRow*> named;
+  for (const ListRow& file : files) named.push_back(&file);
+  if (files.empty() || !Confirm(owner, CloseFileQuestion(named))) return;
   std::u16string failures;
   for (const ListRow& file : files) {
-    if (!Confirm(owner, CloseFileQuestion(file))) continue;
     const NET_API_STATUS status = ::NetFileClose(nullptr, file.identity.number);
     if (status == NERR_Success) continue;
     if (!failures.empty()) failures += u"\r\n\r\n";

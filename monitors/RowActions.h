@@ -19,10 +19,6 @@ struct RowAction {
 void DisconnectSessions(HWND owner, const std::vector<ListRow>& sessions);
 void CloseFiles(HWND owner, const std::vector<ListRow>& files);
 
-// The system's text for an error code (network errors from netmsg.dll), or one with the number
-// when the system has none.
-std::u16string SystemErrorText(DWORD code);
-
 // Puts the text on the clipboard as CF_UNICODETEXT (the system offers CF_TEXT made from it);
 // false when the clipboard could not be had.
 bool CopyToClipboard(HWND owner, const std::u16string& text);

@@ -1,9 +1,7 @@
 #include "monitors/SessionTracker.h"
 
 bool SessionTracker::See(std::u16string_view clientName, std::u16string_view userName) {
-  return m_known.See(clientName, [&] {
-    return SessionRecord{std::u16string(clientName), std::u16string(userName), true};
-  });
+  return m_known.See({clientName, userName});
 }
 
 std::vector<SessionRecord> SessionTracker::Sweep() { return m_known.Sweep(); }

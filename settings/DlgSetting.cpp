@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/Handle.h"
+#include "framework/SystemErrorText.h"
 #include "logs/LogStreams.h"
 #include "res/resource.h"
 #include "settings/RegistryHelpers.h"
@@ -20,24 +21,22 @@ constexpr int DlgSetting::*kOptionFields[] = {
 };
 static_assert(std::size(kOptionFields) == std::size(kOptionRules));
 
-using LocalMemory = UniqueHandle<NullIsInvalidTraits<HLOCAL, &::LocalFree>>;
-
 // The system's text for an error, with its number: "Access is denied. (0x80070005)".
-std::string SystemErrorText(HRESULT error) {
+std::string ErrorText(HRESULT error) {
   const DWORD code =
       HRESULT_FACILITY(error) == FACILITY_WIN32 ? HRESULT_CODE(error) : static_cast<DWORD>(error);
-  char* buffer = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  const LocalMemory owner(buffer);
-  std::string text(buffer ? buffer : "", length);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
-    text.pop_back();
-  }
+  // The box is an 8-bit one: the text in the code page it shows.
+  const std::u16string wide = SystemErrorText(code);
+  const auto* units = reinterpret_cast<const wchar_t*>(wide.data());
+  const int units16 = static_cast<int>(wide.size());
+  std::string text(static_cast<size_t>(
+                       ::WideCharToMultiByte(CP_ACP, 0, units, units16, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, units, units16, text.data(), static_cast<int>(text.size()),
+                        nullptr, nullptr);
   char number[16] = {};
   std::snprintf(number, sizeof(number), "0x%08lX", static_cast<unsigned long>(error));
-  return text.empty() ? std::string("Error ") + number : text + " (" + number + ")";
+  return text + " (" + number + ")";
 }
 }  // namespace
 
@@ -61,6 +60,7 @@ std::vector<SaveFailure> DlgSetting::ApplyRunStartup(bool enable) {
     failures.push_back({enable ? "Start at log-on (scheduled task \"Tallowfen\")"
                                : "Removal of the start at log-on (scheduled task \"Tallowfen\")",
                         task});
+    FollowTheScheduler();
     // An old registration stays while its replacement could not be made.
     if (enable) return failures;
   }
@@ -71,6 +71,17 @@ std::vector<SaveFailure> DlgSetting::ApplyRunStartup(bool enable) {
                         HRESULT_FROM_WIN32(runValue)});
   }
   return failures;
+}
+
+// When the scheduler cannot say either, the option keeps its stored value: nothing is known to
+// have changed.
+void DlgSetting::FollowTheScheduler() {
+  bool registered = false;
+  if (SUCCEEDED(FindStartupTask(&registered))) {
+    RunStartup = registered ? 1 : 0;
+  } else {
+    LoadOption(0);  // RunStartup, the first option
+  }
 }
 
 std::vector<SaveFailure> DlgSetting::WriteSettings() {
@@ -150,7 +161,7 @@ void DlgSetting::OnSave() {
 void DlgSetting::ReportSaveFailures(const std::vector<SaveFailure>& failures) const {
   std::string text = "These settings could not be saved:\r\n";
   for (const SaveFailure& failure : failures) {
-    text += "\r\n" + failure.what + ":\r\n    " + SystemErrorText(failure.error) + "\r\n";
+    text += "\r\n" + failure.what + ":\r\n    " + ErrorText(failure.error) + "\r\n";
   }
   ::MessageBoxA(m_hWnd, text.c_str(), "Tallowfen", MB_OK | MB_ICONERROR);
 }

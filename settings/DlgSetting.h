@@ -34,7 +34,9 @@ class DlgSetting : public CDialog {
   void LoadSettings();
   // Registers the running executable to start when the user logs on, or removes that
   // registration; either way a run-at-startup value that an earlier version left goes (when
-  // registering, only once the new registration is in place). What failed, if anything.
+  // registering, only once the new registration is in place). When the task could not be
+  // changed, RunStartup takes what the scheduler holds, so that a Save stores the truth. What
+  // failed, if anything.
   std::vector<SaveFailure> ApplyRunStartup(bool enable);
   // Writes all six options, changed or not, each on its own. An option whose write failed takes
   // the stored value again, so the record stays what the store holds. What failed, if anything.
@@ -60,6 +62,7 @@ class DlgSetting : public CDialog {
   void OnViewSharedFileLog();
   void ViewLogOrExplain(const char* path, const char* missingMessage) const;
   void LoadOption(size_t index);
+  void FollowTheScheduler();
   void ReportSaveFailures(const std::vector<SaveFailure>& failures) const;
 
   CButton m_chkPlaySound;

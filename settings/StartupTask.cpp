@@ -125,3 +125,24 @@ HRESULT RemoveStartupTask() {
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return S_OK;
   return FAILED(result) ? result : S_OK;
 }
+
+HRESULT FindStartupTask(bool* registered) {
+  const ComScope com;
+  if (!com.Usable()) return com.Result();
+  ComPointer<ITaskFolder> folder;
+  HRESULT result = OpenRootFolder(&folder);
+  if (FAILED(result)) return result;
+  const SystemString name = MakeSystemString(kStartupTaskName);
+  if (!name) return E_OUTOFMEMORY;
+  IRegisteredTask* rawTask = nullptr;
+  result = folder.Get()->GetTask(name.Get(), &rawTask);
+  const ComPointer<IRegisteredTask> task(rawTask);
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+      result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+    *registered = false;
+    return S_OK;
+  }
+  if (FAILED(result)) return result;
+  *registered = true;
+  return S_OK;
+}

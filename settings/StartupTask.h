@@ -8,3 +8,5 @@
 HRESULT RegisterStartupTask();
 // Removes the task. S_OK also when there was none.
 HRESULT RemoveStartupTask();
+// Whether the scheduler holds the task. S_OK, or the error that kept it from saying.
+HRESULT FindStartupTask(bool* registered);

@@ -119,9 +119,9 @@ LRESULT Systray::OnTrayNotify(WPARAM, LPARAM lParam) {
       break;
     }
     case WM_LBUTTONDBLCLK:
-      // The same path as the menu's Show item, so the main window is shown in one place only.
+      // The same path as the menu's Show item, which also takes the icon away: the main window
+      // is shown, and the icon removed, in one place only.
       if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_TRAY_SHOW, 0));
-      RemoveIcon();
       break;
     default:
       break;

@@ -56,4 +56,27 @@ TEST(DisconnectQuestion, NamesEveryClientAndUserUpToALimitAndWarnsOfUnsavedData)
   EXPECT_NE(many.find(u"may lose unsaved data"), std::u16string::npos);
 }
 
+TEST(CloseFileQuestion, NamesEveryFileAndUserUpToALimitInOneQuestion) {
+  const ListRow one = Row({u"C:\\share\\\u65e5.doc", u"b\u00f6b"});
+  const std::u16string single = CloseFileQuestion({&one});
+  EXPECT_NE(single.find(u"Close \"C:\\share\\\u65e5.doc\", open by user \"b\u00f6b\"?"),
+            std::u16string::npos);
+  EXPECT_NE(single.find(u"may be lost"), std::u16string::npos);
+
+  std::vector<ListRow> rows;
+  for (int i = 0; i < 23; ++i) {
+    char path[16];
+    std::snprintf(path, sizeof path, "C:\\f%d", i);
+    rows.push_back(Row({std::u16string(path, path + std::strlen(path)), u"ann"}));
+  }
+  std::vector<const ListRow*> selected;
+  for (const ListRow& row : rows) selected.push_back(&row);
+  const std::u16string many = CloseFileQuestion(selected);
+  EXPECT_NE(many.find(u"these 23 files"), std::u16string::npos);
+  EXPECT_NE(many.find(u"\"C:\\f19\", open by user \"ann\""), std::u16string::npos);
+  EXPECT_EQ(many.find(u"\"C:\\f20\""), std::u16string::npos);
+  EXPECT_NE(many.find(u"and 3 more"), std::u16string::npos);
+  EXPECT_NE(many.find(u"may be lost"), std::u16string::npos);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <random>
 #include <string>
@@ -49,7 +50,6 @@ void ExpectCycles(const std::vector<Cycle>& cycles) {
       if (tracker.See(key, user)) lines.push_back(Line('+', key, user));
     }
     for (const auto& gone : tracker.Sweep()) {
-      EXPECT_FALSE(gone.seen);
       lines.push_back(Line('-', KeyOf(gone), gone.userName));
     }
     EXPECT_EQ(lines, cycles[i].lines);
@@ -158,18 +158,23 @@ struct Record {
   bool seen = false;
 };
 
+using Key = std::array<std::u16string_view, 1>;
+
 struct FullHash {
-  std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+  std::size_t operator()(const Key& key) const { return std::hash<std::u16string_view>{}(key[0]); }
 };
 struct CollidingHash {
-  std::size_t operator()(std::u16string_view key) const { return key.size() % 2; }
+  std::size_t operator()(const Key& key) const { return key[0].size() % 2; }
 };
 
 template <class HashOfKey>
 struct Traits {
-  using Key = std::u16string_view;
+  static constexpr std::size_t kTexts = 2;
+  static constexpr std::size_t kKeyTexts = 1;
   using Hash = HashOfKey;
-  static Key KeyOf(const Record& record) { return record.key; }
+  static Record Make(const std::array<std::u16string_view, 2>& texts) {
+    return {std::u16string(texts[0]), std::u16string(texts[1]), false};
+  }
 };
 
 class Walk {
@@ -244,9 +249,11 @@ void ExpectSameAsTheWalk(unsigned seed) {
     entries = NextEntries(entries, random);
     std::vector<std::string> lines;
     std::vector<std::string> expected;
-    for (const auto& [key, user] : entries) {
-      const auto make = [&] { return Record{key, user, false}; };
-      if (known.See(key, make)) lines.push_back(Line('+', key, user));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& [key, user] = entries[i];
+      // Told of a key ahead or not, a lookup finds the same.
+      if (i + kExpectAhead < entries.size() && cycle % 2) known.Expect({entries[i + kExpectAhead].first});
+      if (known.See({key, user})) lines.push_back(Line('+', key, user));
       if (walk.See(key, user)) expected.push_back(Line('+', key, user));
     }
     for (const Record& gone : known.Sweep()) lines.push_back(Line('-', gone.key, gone.user));

@@ -128,6 +128,14 @@ class MessageMaps : public testing::Test {
   Probe m_probe;
 };
 
+// The win tier runs the program's code with its asserts on: a wrapper used on a window that is
+// not there ends the test that used it (in the class layer's library, and inline).
+TEST(Asserts, AWrapperUsedWithoutItsWindowEndsTheTest) {
+  const CWnd none;
+  EXPECT_DEATH(none.GetWindowText(), "IsWindow");
+  EXPECT_DEATH(none.SendMessage(WM_NULL), "IsWindow");
+}
+
 TEST_F(MessageMaps, CommandsMatchTheirIdFromMenusAcceleratorsAndClicksOnly) {
   struct Case {
     WPARAM wParam;

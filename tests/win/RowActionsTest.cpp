@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "monitors/DlgFile.h"
 #include "monitors/DlgSession.h"
+#include "monitors/RowActions.h"
 #include "res/resource.h"
 #include "tests/win/support/ModalDriver.h"
 #include "tests/win/support/PageTest.h"
@@ -104,6 +106,50 @@ TEST_F(RowActions, DisconnectAsksOnceThenEndsEachSelectedSessionAndSaysNothingOn
             "NetSessionDel server=null client=\"\\\\C\" user=\"u3\" status=0\n"
             "NetSessionDel server=null client=\"\\\\B\" user=\"u2\" status=0\n");
   EXPECT_EQ(ItemCount(list), 3) << "the rows go with the next cycle that no longer sees them";
+}
+
+// The system names a session by client and user only: two sessions of one pair are ended by
+// one call. Closing files asks once for all of them, so the owner's end, which cancels the
+// question, ends the whole action.
+TEST_F(RowActions, OneCallPerClientAndUserAndOneQuestionForAllSelectedFiles) {
+  ASSERT_NO_FATAL_FAILURE(SetScenario(
+      "session\tA\tu1\t0\t5\t0\n"
+      "session\tA\tu1\t0\t9\t0\n"
+      "session\tA\tu2\t0\t5\t0\n"));
+  ASSERT_TRUE(m_sessions.Create(IDD_SESSION, &m_host));
+  const HWND list = ListOf(m_sessions, IDC_SESSION_LIST);
+  ASSERT_TRUE(PumpUntil([&] { return ItemCount(list) == 3; }, kCycleWait));
+  m_standin.reset();
+  Select(list, {0, 1, 2});
+  {
+    const ModalDriver driver({{Kind::Menu, 0}, {Kind::Box, IDOK}});
+    OpenMenu(list);
+    EXPECT_TRUE(driver.AllStepsDone());
+    EXPECT_EQ(driver.Boxes().size(), 1u) << "a false failure was reported";
+  }
+  const std::string actions = m_standin.actions();
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), '\n'), 2) << actions;
+  EXPECT_TRUE(Contains(actions, "client=\"\\\\A\" user=\"u1\" status=0")) << actions;
+  EXPECT_TRUE(Contains(actions, "client=\"\\\\A\" user=\"u2\" status=0")) << actions;
+
+  // The files page selects one row at a time; the action itself takes any number.
+  ASSERT_NO_FATAL_FAILURE(SetScenario(""));
+  const std::vector<ListRow> files = {{{u"C:\\share\\a.doc", u"ann"}, {}, {u"", u"", 7}},
+                                      {{u"C:\\share\\b.doc", u"bob"}, {}, {u"", u"", 8}}};
+  for (const int answer : {IDCANCEL, IDOK}) {
+    m_standin.reset();
+    const ModalDriver driver({{Kind::Box, answer}});
+    CloseFiles(m_host.m_hWnd, files);
+    EXPECT_TRUE(driver.AllStepsDone());
+    ASSERT_EQ(driver.Boxes().size(), 1u) << "a question per file";
+    EXPECT_TRUE(Contains(driver.Boxes()[0].text, "these 2 files")) << driver.Boxes()[0].text;
+    const std::string closed = m_standin.actions();
+    if (answer == IDCANCEL) {
+      EXPECT_EQ(closed, "") << "a cancelled question closes nothing";
+    } else {
+      EXPECT_EQ(closed, "NetFileClose server=null id=7 status=0\nNetFileClose server=null id=8 status=0\n");
+    }
+  }
 }
 
 // Access denied, and a session or file that went before the call: the system's text in a box

@@ -260,6 +260,7 @@ TEST_F(SettingsStore, ATaskThatCannotBeRegisteredIsReportedAndTheOldRunValueStay
   const std::string inTheWay = std::string(system) + "\\tasks\\Tallowfen";
   ASSERT_TRUE(::CreateDirectoryA(inTheWay.c_str(), nullptr)) << inTheWay;
   DlgSetting settings;
+  settings.RunStartup = 1;
   const std::vector<SaveFailure> failures = settings.ApplyRunStartup(true);
   ::RemoveDirectoryA(inTheWay.c_str());
   ASSERT_EQ(failures.size(), 1u);
@@ -267,6 +268,33 @@ TEST_F(SettingsStore, ATaskThatCannotBeRegisteredIsReportedAndTheOldRunValueStay
   EXPECT_TRUE(FAILED(failures[0].error));
   EXPECT_TRUE(QueryValue(HKEY_LOCAL_MACHINE, kRunSubkey, kRunValue))
       << "the old registration went although no new one was made";
+  EXPECT_EQ(settings.RunStartup, 0) << "the record says a start at log-on that is not there";
+  ASSERT_TRUE(settings.WriteSettings().empty());
+  DlgSetting reloaded;
+  reloaded.LoadSettings();
+  EXPECT_EQ(reloaded.RunStartup, 0);
+}
+
+// A task file that may not be deleted keeps the task: the record, and so the store, say it is
+// still there.
+TEST_F(SettingsStore, ATaskThatCannotBeRemovedIsReportedAndStaysInTheRecord) {
+  DlgSetting settings;
+  ASSERT_TRUE(settings.ApplyRunStartup(true).empty());
+  char system[MAX_PATH] = {};
+  ::GetSystemDirectoryA(system, MAX_PATH);
+  const std::string taskFile = std::string(system) + "\\tasks\\Tallowfen";
+  ASSERT_TRUE(::SetFileAttributesA(taskFile.c_str(), FILE_ATTRIBUTE_READONLY)) << taskFile;
+  settings.RunStartup = 0;
+  const std::vector<SaveFailure> failures = settings.ApplyRunStartup(false);
+  ::SetFileAttributesA(taskFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].what, "Removal of the start at log-on (scheduled task \"Tallowfen\")");
+  EXPECT_TRUE(StoredStartupTask());
+  EXPECT_EQ(settings.RunStartup, 1) << "the record lost a start at log-on that stays";
+  ASSERT_TRUE(settings.WriteSettings().empty());
+  DlgSetting reloaded;
+  reloaded.LoadSettings();
+  EXPECT_EQ(reloaded.RunStartup, 1);
 }
 
 // The dialog run modally; a thread timer, which fires inside every modal loop of the thread

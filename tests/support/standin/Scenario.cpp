@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "samba/Utf16.h"
+
 namespace standin {
 namespace {
 
@@ -72,7 +74,7 @@ std::u16string ExpandEscapes(std::u16string text) {
 
 Text TextField(std::string_view field) {
   if (field == kNullField) return std::nullopt;
-  return ExpandEscapes(Utf8ToUtf16(field));
+  return ExpandEscapes(samba::Utf8ToUtf16(field));
 }
 
 std::optional<Kind> KindField(std::string_view field) {
@@ -240,54 +242,6 @@ Scenario ParseScenario(std::string_view utf8, unsigned recordKinds) {
     if (!parser.parse(SplitTabs(line))) ++scenario.ignoredLines;
   }
   return scenario;
-}
-
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  constexpr char32_t kReplacement = 0xFFFD;
-  std::u16string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      length = 1;
-      c = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      c = lead & 0x07;
-    }
-    bool ok = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      ok = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, encoded surrogates and values past U+10FFFF are malformed too.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && c >= kLeast[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-    if (!ok) {
-      out.push_back(static_cast<char16_t>(kReplacement));
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += length;
-  }
-  return out;
 }
 
 }  // namespace standin

@@ -68,7 +68,4 @@ inline constexpr unsigned kAllRecords = 7;
 // call does not build thousands of records that it does not hand out.
 Scenario ParseScenario(std::string_view utf8, unsigned recordKinds = kAllRecords);
 
-// Malformed sequences become U+FFFD; characters above U+FFFF become surrogate pairs.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-
 }  // namespace standin
