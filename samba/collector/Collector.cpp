@@ -1,10 +1,12 @@
 #include "samba/collector/Collector.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <ctime>
 
 #include "samba/SnapshotText.h"
+#include "samba/StatusText.h"
 #include "samba/collector/ChildProcess.h"
 #include "samba/collector/SnapshotWriter.h"
 
@@ -25,6 +27,23 @@ std::string ToolFailure(const std::string& tool, const ChildResult& run) {
   return detail.empty() ? why : why + ": " + detail;
 }
 
+std::optional<std::string> AccountName(std::uint64_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[16384];
+  if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(found->pw_name);
+}
+
+// The snapshot's second line is its time.
+void SetTaken(std::string& snapshotText, std::int64_t takenAtMs) {
+  const std::size_t begin = snapshotText.find('\n') + 1;
+  const std::size_t end = snapshotText.find('\n', begin);
+  snapshotText.replace(begin, end - begin, "taken\t" + std::to_string(takenAtMs));
+}
+
 }  // namespace
 
 std::int64_t NowMs() {
@@ -33,7 +52,9 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-Collector::Collector(CollectorOptions options, gid_t group) : m_options(std::move(options)), m_group(group) {}
+Collector::Collector(CollectorOptions options, gid_t group) : m_options(std::move(options)), m_group(group) {
+  m_paths.configFile = m_options.smbConf;
+}
 
 std::string Collector::ReadConfiguration() {
   const std::optional<FileStamp> stamp = StampOf(m_options.smbConf);
@@ -42,16 +63,21 @@ std::string Collector::ReadConfiguration() {
     return "the configuration " + m_options.smbConf + " does not exist";
   }
   if (m_configStamp && *m_configStamp == *stamp) return {};
+  m_reading.reset();
 
   const ChildResult shares = RunProgram({"testparm", "-s", m_options.smbConf}, kToolTimeout);
   if (!shares.started || shares.timedOut || shares.exitCode != 0) return ToolFailure("testparm", shares);
-  const ChildResult pidDirectory =
-      RunProgram({"testparm", "-s", "--parameter-name=pid directory", m_options.smbConf}, kToolTimeout);
-  if (!pidDirectory.started || pidDirectory.timedOut || pidDirectory.exitCode != 0) {
-    return ToolFailure("testparm", pidDirectory);
+  std::string directories[2];
+  const char* names[2] = {"pid directory", "lock directory"};
+  for (int i = 0; i < 2; ++i) {
+    const ChildResult run = RunProgram({"testparm", "-s", std::string("--parameter-name=") + names[i], m_options.smbConf},
+                                       kToolTimeout);
+    if (!run.started || run.timedOut || run.exitCode != 0) return ToolFailure("testparm", run);
+    directories[i] = FirstLine(run.out);
+    if (directories[i].empty()) return "testparm named no " + std::string(names[i]) + " for " + m_options.smbConf;
   }
-  m_pidDirectory = FirstLine(pidDirectory.out);
-  if (m_pidDirectory.empty()) return "testparm named no pid directory for " + m_options.smbConf;
+  m_paths.pidDirectory = directories[0];
+  m_paths.lockDirectory = directories[1];
   m_shares = samba::ParseTestparmShares(shares.out);
   m_configStamp = stamp;
   return {};
@@ -60,20 +86,50 @@ std::string Collector::ReadConfiguration() {
 std::string Collector::Cycle() {
   if (::geteuid() != 0) return "not running as root (smbstatus lists sessions and files to root only)";
   if (std::string problem = ReadConfiguration(); !problem.empty()) return problem;
-  if (std::string problem = SmbdProblem(m_pidDirectory); !problem.empty()) {
-    return problem + " for " + m_options.smbConf;
+  const SmbdCheck before = FindSmbd(m_paths);
+  if (!before.process) {
+    m_reading.reset();
+    return before.problem + " for " + m_options.smbConf;
   }
+  // The signal is taken before the read: a change while smbstatus runs shows at the next cycle.
+  ChangeSignal signal = ReadChangeSignal(m_paths.lockDirectory);
+  const std::int64_t now = NowMs();
+  if (m_reading && m_reading->smbd == *before.process && m_reading->signal == signal &&
+      now - m_reading->fullReadMs < kFullReadEvery.count() && now >= m_reading->fullReadMs) {
+    return Renew(now);
+  }
+  return FullRead(*before.process, std::move(signal));
+}
 
-  const std::int64_t takenAt = NowMs();
-  const ChildResult status =
-      RunProgram({"smbstatus", "-s", m_options.smbConf, "--json", "-B", "--resolve-uids"}, kToolTimeout);
-  if (!status.started || status.timedOut || status.exitCode != 0) return ToolFailure("smbstatus", status);
-  const samba::StatusResult mapped = samba::MapStatus(status.out, m_shares, takenAt);
-  if (!mapped.snapshot) return mapped.error;
-  if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, samba::FormatSnapshot(*mapped.snapshot), m_group);
+std::string Collector::Renew(std::int64_t nowMs) {
+  SetTaken(m_reading->snapshotText, nowMs);
+  if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, m_reading->snapshotText, m_group);
       !problem.empty()) {
     return problem;
   }
+  m_lastGoodMs = nowMs;
+  return {};
+}
+
+std::string Collector::FullRead(const SmbdProcess& smbd, ChangeSignal signal) {
+  m_reading.reset();
+  const std::int64_t takenAt = NowMs();
+  const ChildResult status = RunProgram({"smbstatus", "-s", m_options.smbConf, "-B", "-n"}, kToolTimeout);
+  if (!status.started || status.timedOut || status.exitCode != 0) return ToolFailure("smbstatus", status);
+  // An smbd that ended while smbstatus ran leaves a status with no one in it.
+  const SmbdCheck after = FindSmbd(m_paths);
+  if (!after.process || *after.process != smbd) {
+    return "smbd ended while the server was read" + (after.problem.empty() ? std::string() : " (" + after.problem + ")");
+  }
+  const samba::ParsedText parsed = samba::ParseStatusText(status.out, m_shares);
+  if (!parsed.status) return parsed.error;
+  Reading reading{smbd, std::move(signal), takenAt,
+                  samba::FormatSnapshot(samba::MapServerStatus(*parsed.status, m_shares, takenAt, m_fileIds, AccountName))};
+  if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, reading.snapshotText, m_group); !problem.empty()) {
+    return problem;
+  }
+  ++m_fullReads;
+  m_reading = std::move(reading);
   m_lastGoodMs = takenAt;
   return {};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "samba/SambaStatus.h"
+#include "samba/collector/ChangeSignal.h"
 #include "samba/collector/ServerCheck.h"
 
 struct CollectorOptions {
@@ -18,25 +19,42 @@ struct CollectorOptions {
   bool once = false;
 };
 
-// One read of the server per Cycle: the configuration's shares (again only when the file
-// changed), a check that its smbd runs, smbstatus, and the snapshot written. A failed read
-// leaves the last good snapshot as it was, so its age tells the adapter the lists are old.
+// Reads the server fully only when its change signal moved, or when the last full read is
+// older than kFullReadEvery; every other Cycle only checks that the same smbd still runs and
+// renews the snapshot's time, so the adapter can tell a quiet server from a stopped collector.
+// A read counts only when the same smbd process ran before and after it. A failed read leaves
+// the last good snapshot as it was, so its age tells the adapter the lists are old.
 class Collector {
  public:
+  static constexpr std::chrono::milliseconds kFullReadEvery{30000};
+
   Collector(CollectorOptions options, gid_t group);
   // An empty text when the snapshot was written, else why the read failed.
   std::string Cycle();
   std::int64_t LastGoodMs() const { return m_lastGoodMs; }
+  std::uint64_t FullReads() const { return m_fullReads; }
 
  private:
+  struct Reading {
+    SmbdProcess smbd;
+    ChangeSignal signal;
+    std::int64_t fullReadMs = 0;
+    std::string snapshotText;  // as last written, its time line renewed on each write
+  };
+
   std::string ReadConfiguration();
+  std::string FullRead(const SmbdProcess& smbd, ChangeSignal signal);
+  std::string Renew(std::int64_t nowMs);
 
   CollectorOptions m_options;
   gid_t m_group;
   std::optional<FileStamp> m_configStamp;
   std::vector<samba::ShareConfig> m_shares;
-  std::string m_pidDirectory;
+  ServerPaths m_paths;
+  samba::FileIdTable m_fileIds;
+  std::optional<Reading> m_reading;
   std::int64_t m_lastGoodMs = 0;
+  std::uint64_t m_fullReads = 0;
 };
 
 std::int64_t NowMs();
