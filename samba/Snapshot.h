@@ -34,7 +34,7 @@ struct SnapshotShare {
 };
 
 struct Snapshot {
-  std::int64_t takenAtMs = 0;  // milliseconds since 1970, when smbstatus was started
+  std::int64_t takenAtMs = 0;  // milliseconds since 1970, when the collector last read the server or found it unchanged
   std::vector<SnapshotSession> sessions;
   std::vector<SnapshotFile> files;
   std::vector<SnapshotShare> shares;
