@@ -42,9 +42,21 @@ std::vector<std::string> DistinctIdentities(const std::vector<StatusOpen>& opens
 
 std::string WindowsPath(std::string_view unixPath) {
   if (unixPath.empty()) return {};
+  // A Linux name may hold a backslash; shown as one it would read as a folder separator, and
+  // the file named a\b would share a row with the file b in the folder a. The byte 0x5C is
+  // never part of a longer UTF-8 sequence, so it can be swapped on its own.
+  constexpr std::string_view kFullwidthBackslash = "\xEF\xBC\xBC";  // U+FF3C
   std::string out = "Z:";
   if (unixPath.front() != '/') out += '\\';
-  for (char c : unixPath) out += c == '/' ? '\\' : c;
+  for (char c : unixPath) {
+    if (c == '/') {
+      out += '\\';
+    } else if (c == '\\') {
+      out += kFullwidthBackslash;
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 

@@ -66,7 +66,8 @@ using UserNameOf = std::function<std::optional<std::string>(std::uint64_t uid)>;
 Snapshot MapServerStatus(const ServerStatus& status, const std::vector<ShareConfig>& shares,
                          std::int64_t takenAtMs, FileIdTable& ids, const UserNameOf& userNameOf);
 
-// "/srv/a b/c" -> "Z:\srv\a b\c"; an empty path stays empty.
+// "/srv/a b/c" -> "Z:\srv\a b\c"; an empty path stays empty. A backslash inside a name
+// becomes U+FF3C (fullwidth reverse solidus), which no one takes for a separator.
 std::string WindowsPath(std::string_view unixPath);
 
 }  // namespace samba

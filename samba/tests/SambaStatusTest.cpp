@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -152,6 +153,30 @@ TEST(SambaStatus, WindowsPaths) {
   EXPECT_EQ("Z:\\srv\\a b\\c.txt", WindowsPath("/srv/a b/c.txt"));
   EXPECT_EQ("Z:\\", WindowsPath("/"));
   EXPECT_EQ("", WindowsPath(""));
+  EXPECT_EQ("Z:\\srv\\back\xEF\xBC\xBCslash.txt", WindowsPath("/srv/back\\slash.txt"));  // U+FF3C
+}
+
+// A file whose Linux name holds a backslash and a file of that name's tail in a real folder are
+// two rows, and neither reads as the other.
+TEST(SambaStatus, ABackslashInANameIsNoFolderSeparator) {
+  const std::string output = R"({
+    "sessions": {"7": {"session_id": "7", "server_id": {"pid": "300"}, "uid": 1000,
+                       "username": "anna", "remote_machine": "10.0.0.5"}},
+    "tcons": {},
+    "open_files": {
+      "/srv/back\\slash.txt": {"opens": {"300/1": {"server_id": {"pid": "300"}, "uid": 1000,
+                                 "share_file_id": "1", "access_mask": {"hex": "0x00000001"}}}},
+      "/srv/back/slash.txt": {"opens": {"300/2": {"server_id": {"pid": "300"}, "uid": 1000,
+                              "share_file_id": "2", "access_mask": {"hex": "0x00000001"}}}}}})";
+  FileIdTable ids;
+  const StatusResult result = MapStatus(output, {}, kTaken, ids);
+  ASSERT_TRUE(result.snapshot) << result.error;
+  ASSERT_EQ(2u, result.snapshot->files.size());
+  std::vector<std::string> paths;
+  for (const SnapshotFile& f : result.snapshot->files) paths.push_back(f.path);
+  std::sort(paths.begin(), paths.end());
+  const std::vector<std::string> expected = {"Z:\\srv\\back\\slash.txt", "Z:\\srv\\back\xEF\xBC\xBCslash.txt"};
+  EXPECT_EQ(expected, paths);
 }
 
 }  // namespace
