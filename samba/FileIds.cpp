@@ -14,7 +14,7 @@ std::uint32_t HashOf(const std::string& identity) {
 
 }  // namespace
 
-std::vector<std::uint32_t> FileIdTable::Assign(const std::vector<std::string>& identities) {
+std::vector<std::uint32_t> IdTable::Assign(const std::vector<std::string>& identities) {
   std::unordered_map<std::string, std::uint32_t> kept;
   std::unordered_set<std::uint32_t> taken;
   kept.reserve(identities.size());
@@ -33,7 +33,7 @@ std::vector<std::uint32_t> FileIdTable::Assign(const std::vector<std::string>& i
       ids.push_back(known->second);
       continue;
     }
-    // Zero stays free as a value that names no open.
+    // Zero stays free as a value that names no row.
     std::uint32_t id = HashOf(identity);
     while (id == 0 || taken.count(id) != 0) ++id;
     taken.insert(id);

@@ -182,13 +182,15 @@ ParsedStatus ParseStatusJson(std::string_view smbstatusJson) {
     std::string sessionId = TextOf(session, "session_id");
     if (sessionId.empty()) sessionId = id;
     status.sessions.push_back({*pid, *uid, sessionId, TextOf(session, "remote_machine"),
-                               TextOf(session, "username")});
+                               TextOf(session, "username"),
+                               std::to_string(*pid) + "/" + TextOf(session.value("server_id", json::object()), "unique_id") +
+                                   "/" + sessionId});
   }
   return {std::move(status), {}};
 }
 
 StatusResult MapStatus(std::string_view smbstatusJson, const std::vector<ShareConfig>& shares,
-                       std::int64_t takenAtMs, FileIdTable& ids) {
+                       std::int64_t takenAtMs, RowIds& ids) {
   ParsedStatus parsed = ParseStatusJson(smbstatusJson);
   if (!parsed.status) return {std::nullopt, parsed.error};
   return {MapServerStatus(*parsed.status, shares, takenAtMs, ids, nullptr), {}};

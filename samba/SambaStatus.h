@@ -30,7 +30,7 @@ struct StatusResult {
   std::string error;
 };
 StatusResult MapStatus(std::string_view smbstatusJson, const std::vector<ShareConfig>& shares,
-                       std::int64_t takenAtMs, FileIdTable& ids);
+                       std::int64_t takenAtMs, RowIds& ids);
 
 // "2026-12-18T21:07:44.736177+00:00" (or +0000, or Z) -> seconds since 1970.
 std::optional<std::int64_t> ParseIsoTime(std::string_view text);

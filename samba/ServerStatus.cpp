@@ -27,13 +27,14 @@ std::string NameOf(std::uint64_t uid, const UserNameOf& userNameOf) {
 
 // Opens that no output tells apart (the same process, user, access, path and second) are
 // numbered in the order the server lists them, which is the order it opened them.
-std::vector<std::string> DistinctIdentities(const std::vector<StatusOpen>& opens) {
+template <class Row>
+std::vector<std::string> DistinctIdentities(const std::vector<Row>& rows) {
   std::unordered_map<std::string, std::size_t> seen;
   std::vector<std::string> identities;
-  identities.reserve(opens.size());
-  for (const StatusOpen& open : opens) {
-    const std::size_t repeat = seen[open.identity]++;
-    identities.push_back(repeat == 0 ? open.identity : open.identity + "#" + std::to_string(repeat));
+  identities.reserve(rows.size());
+  for (const Row& row : rows) {
+    const std::size_t repeat = seen[row.identity]++;
+    identities.push_back(repeat == 0 ? row.identity : row.identity + "#" + std::to_string(repeat));
   }
   return identities;
 }
@@ -61,7 +62,7 @@ std::string WindowsPath(std::string_view unixPath) {
 }
 
 Snapshot MapServerStatus(const ServerStatus& status, const std::vector<ShareConfig>& shares,
-                         std::int64_t takenAtMs, FileIdTable& ids, const UserNameOf& userNameOf) {
+                         std::int64_t takenAtMs, RowIds& ids, const UserNameOf& userNameOf) {
   // Tree connects: the first of each session (or of each process, where the output names no
   // session), and the number per share.
   std::map<std::string, std::int64_t> firstBySession;
@@ -87,8 +88,11 @@ Snapshot MapServerStatus(const ServerStatus& status, const std::vector<ShareConf
   Snapshot snapshot;
   snapshot.takenAtMs = takenAtMs;
   std::map<SessionKey, std::string> sessionUsers;
-  for (const StatusSession& session : status.sessions) {
+  const std::vector<std::uint32_t> sessionIds = ids.sessions.Assign(DistinctIdentities(status.sessions));
+  for (std::size_t i = 0; i < status.sessions.size(); ++i) {
+    const StatusSession& session = status.sessions[i];
     SnapshotSession& s = snapshot.sessions.emplace_back();
+    s.id = sessionIds[i];
     s.clientName = session.machine;
     s.userName = session.userName ? *session.userName : NameOf(session.uid, userNameOf);
     const SessionKey key{session.pid, session.uid};
@@ -103,7 +107,7 @@ Snapshot MapServerStatus(const ServerStatus& status, const std::vector<ShareConf
     }
   }
 
-  const std::vector<std::uint32_t> fileIds = ids.Assign(DistinctIdentities(status.opens));
+  const std::vector<std::uint32_t> fileIds = ids.files.Assign(DistinctIdentities(status.opens));
   constexpr std::uint32_t kReadData = 0x1, kWriteData = 0x2, kAppendData = 0x4;
   for (std::size_t i = 0; i < status.opens.size(); ++i) {
     const StatusOpen& open = status.opens[i];

@@ -26,6 +26,7 @@ struct StatusSession {
   std::string sessionId;     // empty when the output does not tell
   std::string machine;       // the client's name or address
   std::optional<std::string> userName;  // empty: the uid's account name
+  std::string identity;      // what tells this session from every other of the server
 };
 
 struct StatusTreeConnect {
@@ -62,9 +63,10 @@ inline constexpr std::uint64_t kNoUid = 4294967295u;
 // The account name of a uid, or nothing when it has none.
 using UserNameOf = std::function<std::optional<std::string>(std::uint64_t uid)>;
 
-// File ids come from `ids`, which keeps them across reads for the opens that stay.
+// File and session ids come from `ids`, which keeps them across reads for the rows that stay.
+// The snapshot's sessions are in the order of status.sessions.
 Snapshot MapServerStatus(const ServerStatus& status, const std::vector<ShareConfig>& shares,
-                         std::int64_t takenAtMs, FileIdTable& ids, const UserNameOf& userNameOf);
+                         std::int64_t takenAtMs, RowIds& ids, const UserNameOf& userNameOf);
 
 // "/srv/a b/c" -> "Z:\srv\a b\c"; an empty path stays empty. A backslash inside a name
 // becomes U+FF3C (fullwidth reverse solidus), which no one takes for a separator.

@@ -8,7 +8,7 @@ namespace samba {
 namespace {
 
 constexpr std::string_view kMagic = "tallowfen-samba-snapshot";
-constexpr std::string_view kVersion = "1";
+constexpr std::string_view kVersion = "2";
 
 void AppendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
@@ -106,7 +106,7 @@ std::string FormatSnapshot(const Snapshot& snapshot) {
   Line(out).Word(kMagic).Word(kVersion);
   Line(out).Word("taken").Number(snapshot.takenAtMs);
   for (const SnapshotSession& s : snapshot.sessions) {
-    Line(out).Word("session").Text(s.clientName).Text(s.userName).Number(s.numOpens).Number(s.connectedAt);
+    Line(out).Word("session").Text(s.clientName).Text(s.userName).Number(s.numOpens).Number(s.connectedAt).Number(s.id);
   }
   for (const SnapshotFile& f : snapshot.files) {
     Line(out).Word("file").Number(f.id).Number(f.permissions).Number(f.numLocks).Text(f.path).Text(f.userName);
@@ -144,6 +144,7 @@ std::optional<Snapshot> ParseSnapshot(std::string_view text) {
       s.userName = read.Text();
       s.numOpens = read.Count<std::uint32_t>();
       s.connectedAt = read.Count<std::int64_t>();
+      s.id = read.Count<std::uint32_t>();
     } else if (kind == "file") {
       SnapshotFile& f = snapshot.files.emplace_back();
       f.id = read.Count<std::uint32_t>();

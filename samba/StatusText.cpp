@@ -91,6 +91,7 @@ std::optional<StatusSession> ParseSessionLine(std::string_view line) {
   session.pid = *pid;
   session.uid = *uid;
   session.machine = std::string(TrimSpaces(machine.substr(0, host)));
+  session.identity = std::to_string(session.pid) + "/" + std::to_string(session.uid) + "/" + session.machine;
   return session;
 }
 

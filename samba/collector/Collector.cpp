@@ -124,7 +124,7 @@ std::string Collector::FullRead(const SmbdProcess& smbd, ChangeSignal signal) {
   const samba::ParsedText parsed = samba::ParseStatusText(status.out, m_shares);
   if (!parsed.status) return parsed.error;
   Reading reading{smbd, std::move(signal), takenAt,
-                  samba::FormatSnapshot(samba::MapServerStatus(*parsed.status, m_shares, takenAt, m_fileIds, AccountName))};
+                  samba::FormatSnapshot(samba::MapServerStatus(*parsed.status, m_shares, takenAt, m_ids, AccountName))};
   if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, reading.snapshotText, m_group); !problem.empty()) {
     return problem;
   }

@@ -51,7 +51,7 @@ class Collector {
   std::optional<FileStamp> m_configStamp;
   std::vector<samba::ShareConfig> m_shares;
   ServerPaths m_paths;
-  samba::FileIdTable m_fileIds;
+  samba::RowIds m_ids;
   std::optional<Reading> m_reading;
   std::int64_t m_lastGoodMs = 0;
   std::uint64_t m_fullReads = 0;

@@ -26,7 +26,7 @@ constexpr std::int64_t kConnectMinute = 1797628266;  // 2026-12-18 21:11:06 UTC
 // with open files and locks, one that appends, one without a tree connect) and one from
 // 127.0.0.2 as the non-Latin-1 user łukasz, who locked a range of the same file.
 Snapshot Busy() {
-  FileIdTable ids;
+  RowIds ids;
   const StatusResult result =
       MapStatus(Fixture("smbstatus-busy.json"), ParseTestparmShares(Fixture("testparm.txt")), kTaken, ids);
   EXPECT_TRUE(result.snapshot) << result.error;
@@ -42,7 +42,11 @@ TEST(SambaStatus, SessionsOfABusyServer) {
       {"127.0.0.1", "tfdemo", 0, 0},                    // logged on, no tree connect
       {"127.0.0.1", "tfdemo", 3, kConnectMinute},       // three files open
   };
-  EXPECT_EQ(expected, snapshot.sessions);
+  std::vector<SnapshotSession> sessions = snapshot.sessions;
+  std::set<std::uint32_t> ids;
+  for (SnapshotSession& session : sessions) ids.insert(std::exchange(session.id, 0));
+  EXPECT_EQ(expected, sessions);
+  EXPECT_EQ(expected.size(), ids.size());
 }
 
 TEST(SambaStatus, OpenFilesOfABusyServer) {
@@ -71,7 +75,7 @@ TEST(SambaStatus, SharesWithTheirTreeConnects) {
 }
 
 TEST(SambaStatus, AServerNoClientHasUsedYetIsAnEmptyServer) {
-  FileIdTable ids;
+  RowIds ids;
   const StatusResult result =
       MapStatus(Fixture("smbstatus-fresh.json"), ParseTestparmShares(Fixture("testparm.txt")), kTaken, ids);
   ASSERT_TRUE(result.snapshot) << result.error;
@@ -94,7 +98,7 @@ TEST(SambaStatus, OutputWithoutASessionListIsAFailure) {
       {"no tree connects", R"({"sessions": {}})"},
   };
   for (const auto& c : cases) {
-    FileIdTable ids;
+    RowIds ids;
     const StatusResult result = MapStatus(c.output, {}, kTaken, ids);
     EXPECT_FALSE(result.snapshot) << c.what;
     EXPECT_FALSE(result.error.empty()) << c.what;
@@ -112,7 +116,7 @@ TEST(SambaStatus, FileUserFallsBackToTheSessionThenTheUid) {
                   "access_mask": {"hex": "0x00000004"}},
         "301/2": {"server_id": {"pid": "301"}, "uid": 1001, "share_file_id": "2",
                   "access_mask": {"hex": "0x00000000"}}}}}})";
-  FileIdTable ids;
+  RowIds ids;
   const StatusResult result = MapStatus(output, {}, kTaken, ids);
   ASSERT_TRUE(result.snapshot) << result.error;
   ASSERT_EQ(2u, result.snapshot->files.size());
@@ -168,7 +172,7 @@ TEST(SambaStatus, ABackslashInANameIsNoFolderSeparator) {
                                  "share_file_id": "1", "access_mask": {"hex": "0x00000001"}}}},
       "/srv/back/slash.txt": {"opens": {"300/2": {"server_id": {"pid": "300"}, "uid": 1000,
                               "share_file_id": "2", "access_mask": {"hex": "0x00000001"}}}}}})";
-  FileIdTable ids;
+  RowIds ids;
   const StatusResult result = MapStatus(output, {}, kTaken, ids);
   ASSERT_TRUE(result.snapshot) << result.error;
   ASSERT_EQ(2u, result.snapshot->files.size());

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace samba {
 namespace {
@@ -34,7 +36,7 @@ std::optional<std::string> DemoUser(std::uint64_t uid) {
 // tells apart; and one (127.0.0.5) still in the middle of its logon.
 struct Busy {
   std::vector<ShareConfig> shares = ParseTestparmShares(Fixture("testparm-text-busy.txt"));
-  FileIdTable ids;
+  RowIds ids;
   Snapshot snapshot;
   std::size_t skipped = 0;
   Busy() {
@@ -44,6 +46,14 @@ struct Busy {
     if (parsed.status) snapshot = MapServerStatus(*parsed.status, shares, kTaken, ids, DemoUser);
   }
 };
+
+// Session ids differ from one another; apart from them, the sessions.
+std::vector<SnapshotSession> WithoutIds(std::vector<SnapshotSession> sessions) {
+  std::set<std::uint32_t> ids;
+  for (SnapshotSession& session : sessions) ids.insert(std::exchange(session.id, 0));
+  EXPECT_EQ(sessions.size(), ids.size());
+  return sessions;
+}
 
 std::vector<SnapshotFile> WithoutIds(std::vector<SnapshotFile> files) {
   for (SnapshotFile& file : files) file.id = 0;
@@ -76,7 +86,7 @@ TEST(StatusText, SessionsThatFinishedTheirLogonAndShares) {
       {"127.0.0.2", "tallowfen-demo", 2, 1797652000},  // 03:46:40
       {"127.0.0.4", "tallowfen-demo", 5, 1797652166},  // 03:49:26
   };
-  EXPECT_EQ(sessions, busy.snapshot.sessions);
+  EXPECT_EQ(sessions, WithoutIds(busy.snapshot.sessions));
   ASSERT_EQ(3u, busy.snapshot.shares.size());
   EXPECT_EQ((SnapshotShare{"Team Files", "Shared by the team", kTeam.substr(0, kTeam.size() - 1), 1}),
             busy.snapshot.shares[2]);
@@ -88,7 +98,7 @@ TEST(StatusText, SessionsThatFinishedTheirLogonAndShares) {
 // the connect times, which the text rounds to the second where the JSON's are cut to it.
 TEST(StatusText, SameRowsAsTheJsonOfTheSameMoment) {
   const Busy text;
-  FileIdTable ids;
+  RowIds ids;
   const StatusResult json = MapStatus(Fixture("smbstatus-text-busy.json"), text.shares, kTaken, ids);
   ASSERT_TRUE(json.snapshot) << json.error;
   EXPECT_EQ(WithoutIds(json.snapshot->files), WithoutIds(text.snapshot.files));
@@ -141,7 +151,7 @@ TEST(StatusText, ALineWithoutAReadingIsLeftOutAlone) {
       "two   Sat Dec 19 03:49:25 2026\n"
       "300          1000       DENY_NONE  0x2         WRONLY     NONE             /srv/a   b.txt   Sat Dec 19 03:49:25 2026\n"
       "\n";
-  FileIdTable ids;
+  RowIds ids;
   const ParsedText parsed = ParseStatusText(text, {{"a", "", "/srv/a"}});
   ASSERT_TRUE(parsed.status) << parsed.error;
   EXPECT_EQ(2u, parsed.skippedLines);
@@ -153,7 +163,7 @@ TEST(StatusText, ALineWithoutAReadingIsLeftOutAlone) {
 }
 
 TEST(FileIds, OneIdPerLiveOpenKeptWhileItLives) {
-  FileIdTable ids;
+  IdTable ids;
   const std::vector<std::uint32_t> first = ids.Assign({"a", "b", "c"});
   ASSERT_EQ(3u, first.size());
   EXPECT_NE(first[0], first[1]);
@@ -180,7 +190,7 @@ TEST(FileIds, OpensThatOnceSharedAnIdGetTheirOwn) {
       "1": {"server_id": {"pid": "70000", "unique_id": "11"}, "uid": 1, "share_file_id": "5"},
       "2": {"server_id": {"pid": "4464", "unique_id": "12"}, "uid": 1, "share_file_id": "5"},
       "3": {"server_id": {"pid": "4464", "unique_id": "12"}, "uid": 1, "share_file_id": "65541"}}}}})";
-  FileIdTable ids;
+  RowIds ids;
   const StatusResult result = MapStatus(json, {}, kTaken, ids);
   ASSERT_TRUE(result.snapshot) << result.error;
   ASSERT_EQ(3u, result.snapshot->files.size());
