@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::chrono::milliseconds kToolTimeout{15000};
+// The adapter waits 5 s for an answer, and the read before acting comes first.
+constexpr std::chrono::milliseconds kActTimeout{3000};
 
 std::string FirstLine(const std::string& text) {
   const std::size_t end = text.find('\n');
@@ -52,8 +54,14 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-Collector::Collector(CollectorOptions options, gid_t group) : m_options(std::move(options)), m_group(group) {
+Collector::Collector(CollectorOptions options, gid_t group, std::optional<gid_t> operators)
+    : m_options(std::move(options)), m_group(group) {
   m_paths.configFile = m_options.smbConf;
+  if (operators) {
+    const std::size_t slash = m_options.snapshotPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : m_options.snapshotPath.substr(0, slash);
+    m_requests.emplace(folder + "/requests", *operators);
+  }
 }
 
 std::string Collector::ReadConfiguration() {
@@ -123,8 +131,12 @@ std::string Collector::FullRead(const SmbdProcess& smbd, ChangeSignal signal) {
   }
   const samba::ParsedText parsed = samba::ParseStatusText(status.out, m_shares);
   if (!parsed.status) return parsed.error;
-  Reading reading{smbd, std::move(signal), takenAt,
-                  samba::FormatSnapshot(samba::MapServerStatus(*parsed.status, m_shares, takenAt, m_ids, AccountName))};
+  const samba::Snapshot snapshot = samba::MapServerStatus(*parsed.status, m_shares, takenAt, m_ids, AccountName);
+  Reading reading{smbd, std::move(signal), takenAt, samba::FormatSnapshot(snapshot), {}};
+  for (std::size_t i = 0; i < snapshot.sessions.size(); ++i) {
+    const pid_t pid = static_cast<pid_t>(parsed.status->sessions[i].pid);
+    if (const auto process = ReadProcess(pid)) reading.sessionProcesses.emplace(snapshot.sessions[i].id, process->process);
+  }
   if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, reading.snapshotText, m_group); !problem.empty()) {
     return problem;
   }
@@ -132,4 +144,35 @@ std::string Collector::FullRead(const SmbdProcess& smbd, ChangeSignal signal) {
   m_reading = std::move(reading);
   m_lastGoodMs = takenAt;
   return {};
+}
+
+std::string Collector::HandleRequests() {
+  if (!m_requests) return {};
+  if (std::string problem = m_requests->Open(); !problem.empty()) return problem;
+  for (const Request& request : m_requests->Take()) m_requests->Answer(request.name, Disconnect(request));
+  return {};
+}
+
+// Acts only on a session of the collector's own snapshot that a fresh read still shows served by
+// the same child of this configuration's smbd, and only with fixed arguments.
+std::string Collector::Disconnect(const Request& request) {
+  constexpr std::int64_t kAnswerWithinMs = 5000;
+  if (!m_requests->IsOperator(request.owner) || !request.sessionId) return "refused";
+  if (NowMs() - request.writtenMs > kAnswerWithinMs) return "stale";
+  if (!m_reading || m_reading->sessionProcesses.count(*request.sessionId) == 0) return "gone";
+  const SmbdProcess named = m_reading->sessionProcesses.at(*request.sessionId);
+
+  const SmbdCheck smbd = FindSmbd(m_paths);
+  if (!smbd.process) return "failed";
+  if (!FullRead(*smbd.process, ReadChangeSignal(m_paths.lockDirectory)).empty()) return "failed";
+  const auto now = m_reading->sessionProcesses.find(*request.sessionId);
+  if (now == m_reading->sessionProcesses.end() || now->second != named) return "gone";
+  const std::optional<ProcessInfo> child = ReadProcess(named.pid);
+  if (!child || child->process != named || child->parent != smbd.process->pid ||
+      named.pid == smbd.process->pid || child->name.rfind("smbd", 0) != 0) {
+    return "refused";
+  }
+  const ChildResult run =
+      RunProgram({"smbcontrol", "-s", m_options.smbConf, std::to_string(named.pid), "shutdown"}, kActTimeout);
+  return run.started && !run.timedOut && run.exitCode == 0 ? "done" : "failed";
 }

@@ -5,16 +5,19 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 #include "samba/SambaStatus.h"
 #include "samba/collector/ChangeSignal.h"
+#include "samba/collector/Requests.h"
 #include "samba/collector/ServerCheck.h"
 
 struct CollectorOptions {
   std::string smbConf = "/etc/samba/smb.conf";
   std::string snapshotPath = "/run/tallowfen/snapshot";
   std::string groupName = "tallowfen";
+  std::string operatorsGroup = "tallowfen-admin";
   std::chrono::milliseconds interval{1000};
   bool once = false;
 };
@@ -28,11 +31,14 @@ class Collector {
  public:
   static constexpr std::chrono::milliseconds kFullReadEvery{30000};
 
-  Collector(CollectorOptions options, gid_t group);
+  // Without an operators group (nullopt) no Disconnect request is taken.
+  Collector(CollectorOptions options, gid_t group, std::optional<gid_t> operators = std::nullopt);
   // An empty text when the snapshot was written, else why the read failed.
   std::string Cycle();
   std::int64_t LastGoodMs() const { return m_lastGoodMs; }
   std::uint64_t FullReads() const { return m_fullReads; }
+  // Answers the Disconnect requests waiting; an empty text, else why none can be taken.
+  std::string HandleRequests();
 
  private:
   struct Reading {
@@ -40,11 +46,13 @@ class Collector {
     ChangeSignal signal;
     std::int64_t fullReadMs = 0;
     std::string snapshotText;  // as last written, its time line renewed on each write
+    std::unordered_map<std::uint32_t, SmbdProcess> sessionProcesses;  // by session id
   };
 
   std::string ReadConfiguration();
   std::string FullRead(const SmbdProcess& smbd, ChangeSignal signal);
   std::string Renew(std::int64_t nowMs);
+  std::string Disconnect(const Request& request);
 
   CollectorOptions m_options;
   gid_t m_group;
@@ -53,6 +61,7 @@ class Collector {
   ServerPaths m_paths;
   samba::RowIds m_ids;
   std::optional<Reading> m_reading;
+  std::optional<RequestBox> m_requests;
   std::int64_t m_lastGoodMs = 0;
   std::uint64_t m_fullReads = 0;
 };

@@ -30,19 +30,34 @@ std::string ReadWhole(const std::string& path) {
   return text.str();
 }
 
-// Field 22 of /proc/<pid>/stat, counted after the name, which may hold spaces and parentheses.
-std::optional<unsigned long long> StartTimeOf(const std::string& statText) {
+template <class Number>
+std::optional<Number> NumberOf(const std::string& field) {
+  Number value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc{} || end != field.data() + field.size() || field.empty()) return std::nullopt;
+  return value;
+}
+
+struct StatFields {
+  pid_t parent = 0;
+  unsigned long long startTime = 0;
+};
+
+// Fields 4 (parent) and 22 (start time) of /proc/<pid>/stat, counted after the name, which may
+// hold spaces and parentheses.
+std::optional<StatFields> ParseStat(const std::string& statText) {
   const std::size_t nameEnd = statText.rfind(')');
   if (nameEnd == std::string::npos) return std::nullopt;
   std::istringstream fields(statText.substr(nameEnd + 1));
-  std::string field;
+  std::string field, parent;
   for (int i = 3; i <= 22; ++i) {
     if (!(fields >> field)) return std::nullopt;
+    if (i == 4) parent = field;
   }
-  unsigned long long value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
-  return value;
+  const auto parentPid = NumberOf<pid_t>(parent);
+  const auto started = NumberOf<unsigned long long>(field);
+  if (!parentPid || !started) return std::nullopt;
+  return StatFields{*parentPid, *started};
 }
 
 // The configuration file on an smbd command line, as smbd's option parser reads it.
@@ -73,6 +88,16 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::optional<ProcessInfo> ReadProcess(pid_t pid, const std::string& procRoot) {
+  const std::string proc = procRoot + "/" + std::to_string(pid);
+  const auto stat = ParseStat(ReadWhole(proc + "/stat"));
+  if (!stat) return std::nullopt;
+  std::ifstream comm(proc + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return ProcessInfo{{pid, stat->startTime}, stat->parent, name};
+}
+
 SmbdCheck FindSmbd(const ServerPaths& paths, const std::string& procRoot) {
   const std::string pidFile = paths.pidDirectory + "/smbd.pid";
   std::ifstream in(pidFile);
@@ -96,8 +121,8 @@ SmbdCheck FindSmbd(const ServerPaths& paths, const std::string& procRoot) {
     return {std::nullopt, "smbd is not running (" + process + " is " +
                               (name.empty() ? std::string("unknown") : "\"" + name + "\"") + ")"};
   }
-  const auto started = StartTimeOf(ReadWhole(proc + "/stat"));
-  if (!started) return {std::nullopt, "smbd is not running (" + process + " has ended)"};
+  const auto stat = ParseStat(ReadWhole(proc + "/stat"));
+  if (!stat) return {std::nullopt, "smbd is not running (" + process + " has ended)"};
 
   // A relative configuration file is relative to where smbd was started.
   std::string config = ConfigFileOf(ReadWhole(proc + "/cmdline"));
@@ -116,5 +141,5 @@ SmbdCheck FindSmbd(const ServerPaths& paths, const std::string& procRoot) {
     return {std::nullopt, "the smbd of " + pidFile + " (process " + std::to_string(pid) +
                               ") does not use the lock directory " + paths.lockDirectory};
   }
-  return {SmbdProcess{static_cast<pid_t>(pid), *started}, {}};
+  return {SmbdProcess{static_cast<pid_t>(pid), stat->startTime}, {}};
 }

@@ -33,6 +33,14 @@ struct SmbdProcess {
   bool operator==(const SmbdProcess&) const = default;
 };
 
+// A live process as /proc tells it: its parent, start time and name.
+struct ProcessInfo {
+  SmbdProcess process;
+  pid_t parent = 0;
+  std::string name;
+};
+std::optional<ProcessInfo> ReadProcess(pid_t pid, const std::string& procRoot = "/proc");
+
 struct SmbdCheck {
   std::optional<SmbdProcess> process;  // set when this configuration's smbd runs
   std::string problem;                 // else why not

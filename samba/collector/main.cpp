@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tallowfen-collector [--smb-conf FILE] [--snapshot FILE] [--group NAME]\n"
-    "                           [--interval MS] [--once]\n"
+    "                           [--operators NAME] [--interval MS] [--once]\n"
     "  --smb-conf FILE  the Samba configuration to watch (default /etc/samba/smb.conf)\n"
     "  --snapshot FILE  where to keep the snapshot (default /run/tallowfen/snapshot)\n"
     "  --group NAME     the group that may read the snapshot (default tallowfen)\n"
+    "  --operators NAME the group that may ask for a Disconnect (default tallowfen-admin)\n"
     "  --interval MS    pause between two reads (default 1000)\n"
     "  --once           read once; exit code 0 when the snapshot was written\n";
 
@@ -37,6 +39,8 @@ bool ParseOptions(int argc, char** argv, CollectorOptions& options) {
       options.snapshotPath = argv[++i];
     } else if (arg == "--group" && hasValue) {
       options.groupName = argv[++i];
+    } else if (arg == "--operators" && hasValue) {
+      options.operatorsGroup = argv[++i];
     } else if (arg == "--interval" && hasValue) {
       const std::string_view value = argv[++i];
       long ms = 0;
@@ -83,7 +87,15 @@ int main(int argc, char** argv) {
   sigaddset(&stops, SIGHUP);
   sigprocmask(SIG_BLOCK, &stops, nullptr);
 
-  Collector collector(options, readers);
+  std::optional<gid_t> operators;
+  if (const group* entry = ::getgrnam(options.operatorsGroup.c_str())) {
+    operators = entry->gr_gid;
+  } else if (!options.once) {
+    Say("no group \"" + options.operatorsGroup + "\": no one may ask for a Disconnect");
+  }
+
+  Collector collector(options, readers, operators);
+  std::string lastRequestProblem;
   std::string lastProblem = "(none yet)";
   for (;;) {
     const std::string problem = collector.Cycle();
@@ -96,6 +108,10 @@ int main(int argc, char** argv) {
       lastProblem = problem;
     }
     if (options.once) return problem.empty() ? 0 : 1;
+    if (const std::string requestProblem = collector.HandleRequests(); requestProblem != lastRequestProblem) {
+      if (!requestProblem.empty()) Say(requestProblem);
+      lastRequestProblem = requestProblem;
+    }
     const timespec pause{static_cast<time_t>(options.interval.count() / 1000),
                          static_cast<long>(options.interval.count() % 1000) * 1000000};
     siginfo_t info{};

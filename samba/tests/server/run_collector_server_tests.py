@@ -102,12 +102,15 @@ class Server:
 
 
 class Collector:
-    def __init__(self, exe, conf, folder, interval=None):
-        self.snapshot = os.path.join(folder, "snapshot")
+    def __init__(self, exe, conf, folder, interval=None, operators=None):
+        self.snapshot = os.path.join(folder, "run", "snapshot")
+        self.requests = os.path.join(folder, "run", "requests")
         self.stderr_path = os.path.join(folder, "collector-stderr.txt")
         args = [exe, "--smb-conf", conf, "--snapshot", self.snapshot]
         if interval:
             args += ["--interval", str(interval)]
+        if operators:
+            args += ["--operators", operators]
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=open(self.stderr_path, "ab"))
 
@@ -249,11 +252,135 @@ def case_changes_seen_within_two_seconds(folder, server, exe):
         first.leave()
 
 
+OPERATORS = "tallowfen-test-ops"
+OPERATOR = "tallowfen-test-op"
+READER = "tallowfen-test-reader"
+
+
+def ensure_accounts():
+    """Test accounts without a shell or home: an operator in OPERATORS, a reader who is not."""
+    if subprocess.run(["getent", "group", OPERATORS], stdout=subprocess.DEVNULL).returncode != 0:
+        subprocess.run(["groupadd", "--system", OPERATORS], check=True)
+    for user in (OPERATOR, READER):
+        if subprocess.run(["id", user], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                            "--shell", "/usr/sbin/nologin", user], check=True)
+    subprocess.run(["usermod", "-aG", OPERATORS, OPERATOR], check=True)
+
+
+def write_request(folder, name, text, user):
+    """Creates requests/<name>.request as that user (its groups as at logon): True when the
+    kernel let it."""
+    path = os.path.join(folder, name + ".request")
+    script = "import sys; open(sys.argv[1], 'x').write(sys.argv[2])"
+    done = subprocess.run(["setpriv", "--reuid", user, "--regid", user, "--init-groups",
+                           "/usr/bin/python3", "-c", script, path, text],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return done.returncode == 0
+
+
+def wait_answer(folder, name, since, timeout=5):
+    path = os.path.join(folder, name + ".answer")
+
+    def probe():
+        try:
+            with open(path, encoding="utf-8") as f:
+                return True, f.read().strip()
+        except FileNotFoundError:
+            return False, None
+    answer = wait_until(f"an answer to {name}", probe, timeout)
+    return answer, time.monotonic() - since
+
+
+def session_id(snap, client):
+    return next(s[4] for s in snap.sessions if s[0] == client)
+
+
+def case_disconnect(folder, server, exe):
+    """Disconnect through a request: an operator's ends that client's connection and no other;
+    a reader cannot ask, nor can a request owned by another uid; a session gone before the
+    request, an id never handed out and a request older than 5 s are answered and not acted on."""
+    from smbclients import Client
+    ensure_accounts()
+    # The requests folder is reached through the snapshot's.
+    os.chmod(os.path.join(folder), 0o755)
+    first, second = Client(server.port, "127.0.0.2"), Client(server.port, "127.0.0.3")
+    first.tree("demo")
+    second.tree("demo")
+    first_smbd = server.child_of(local_port(first))
+    collector = Collector(exe, server.conf, folder, operators=OPERATORS)
+    try:
+        snap = collector.wait_for("both clients", lambda s: s.clients() == ["127.0.0.2", "127.0.0.3"])
+        wait_until("the requests folder", lambda: (os.path.isdir(collector.requests), None), 5)
+        os.chmod(os.path.dirname(collector.snapshot), 0o755)
+        box = collector.requests
+
+        # A reader: the kernel keeps it out of the folder.
+        if write_request(box, "reader", f"disconnect {session_id(snap, '127.0.0.2')}\n", READER):
+            raise Failure("a reader-only user could write a request")
+        # A request of another uid's, put there for it: refused by its owner, whatever it says.
+        forged = os.path.join(box, "forged.request")
+        with open(forged, "x") as f:
+            f.write(f"disconnect {session_id(snap, '127.0.0.2')}\n")
+        os.chown(forged, int(subprocess.check_output(["id", "-u", READER])), -1)
+        answer, _ = wait_answer(box, "forged", time.monotonic())
+        if answer != "refused":
+            raise Failure(f"a request owned by a reader was answered {answer!r}")
+        # An id never handed out, and a text that is no request.
+        ids = {int(s[4]) for s in snap.sessions}
+        never = next(n for n in range(1, 1000) if n not in ids)
+        for name, text, expected in (("never", f"disconnect {never}\n", "gone"),
+                                     ("garbage", "disconnect 1; reboot\n", "refused")):
+            if not write_request(box, name, text, OPERATOR):
+                raise Failure("the operator could not write a request")
+            answer, _ = wait_answer(box, name, time.monotonic())
+            if answer != expected:
+                raise Failure(f"request {text!r} was answered {answer!r}, expected {expected!r}")
+
+        # Older than the 5 s the adapter waits: the collector is held while the request ages.
+        collector.proc.send_signal(signal.SIGSTOP)
+        try:
+            write_request(box, "stale", f"disconnect {session_id(snap, '127.0.0.2')}\n", OPERATOR)
+            written = os.stat(os.path.join(box, "stale.request")).st_ctime
+            wait_until("the request to age past 5 s", lambda: (time.time() - written > 5.5, None), 10)
+        finally:
+            collector.proc.send_signal(signal.SIGCONT)
+        answer, _ = wait_answer(box, "stale", time.monotonic())
+        if answer != "stale":
+            raise Failure(f"a request older than 5 s was answered {answer!r}")
+        if collector.read().clients() != ["127.0.0.2", "127.0.0.3"]:
+            raise Failure("a refused, unknown or stale request ended a session")
+
+        # The operator's request: done within 5 s, that client's connection ends, the other stays.
+        began = time.monotonic()
+        write_request(box, "allowed", f"disconnect {session_id(snap, '127.0.0.2')}\n", OPERATOR)
+        answer, took = wait_answer(box, "allowed", began)
+        if answer != "done" or took > 5:
+            raise Failure(f"the operator's request was answered {answer!r} after {took:.1f} s")
+        collector.wait_for("the session to be gone", lambda s: s.clients() == ["127.0.0.3"], 5)
+        wait_until("its smbd process to end", lambda: (not os.path.exists(f"/proc/{first_smbd}"), None), 5)
+        if not os.path.exists(f"/proc/{server.pid}"):
+            raise Failure("the parent smbd ended")
+
+        # A session that went away before its request.
+        gone_id = session_id(collector.read(), "127.0.0.3")
+        second.leave()
+        collector.wait_for("the second client to leave", lambda s: not s.sessions, 5)
+        write_request(box, "gone", f"disconnect {gone_id}\n", OPERATOR)
+        answer, _ = wait_answer(box, "gone", time.monotonic())
+        if answer != "gone":
+            raise Failure(f"a request for a session that left was answered {answer!r}")
+    finally:
+        collector.stop()
+
+
 CASES = {
     "logon-in-progress": case_logon_in_progress,
     "pid-directory-of-another-server": case_pid_directory_of_another_server,
     "smbd-ends-during-reads": case_smbd_ends_during_reads,
     "changes-seen-within-two-seconds": case_changes_seen_within_two_seconds,
+    "disconnect": case_disconnect,
 }
 
 
