@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <lm.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,19 @@ NET_API_STATUS Answer(const Call& call, const std::vector<Record>& records, std:
   return NERR_Success;
 }
 
+// No exception leaves an export: running out of memory, or anything else, is a failure code
+// like any other, after the outputs were cleared.
+template <class Body>
+NET_API_STATUS Guarded(Body body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (...) {
+    return NERR_InternalError;
+  }
+}
+
 struct WideSession {
   std::u16string client, user;
   DWORD opens, seconds;
@@ -91,13 +105,8 @@ struct WideShare {
   DWORD uses;
 };
 
-}  // namespace
-
-extern "C" {
-
-NET_API_STATUS WINAPI NetSessionEnum(LMSTR servername, LMSTR UncClientName, LMSTR username, DWORD level,
-                                     LPBYTE* bufptr, DWORD /*prefmaxlen*/, LPDWORD entriesread,
-                                     LPDWORD totalentries, LPDWORD resume_handle) {
+NET_API_STATUS SessionEnum(LMSTR servername, LMSTR UncClientName, LMSTR username, DWORD level, LPBYTE* bufptr,
+                           LPDWORD entriesread, LPDWORD totalentries, LPDWORD resume_handle) {
   const Call call{bufptr, entriesread, totalentries};
   adapter::Loaded loaded;
   if (const NET_API_STATUS status = Start(call, resume_handle, level, 2, servername, loaded);
@@ -110,7 +119,7 @@ NET_API_STATUS WINAPI NetSessionEnum(LMSTR servername, LMSTR UncClientName, LMST
   const std::u16string user = Wide(username);
   std::vector<WideSession> chosen;
   std::size_t units = 0;
-  for (const samba::SnapshotSession& s : loaded.snapshot.sessions) {
+  for (const samba::SnapshotSession& s : loaded.snapshot->sessions) {
     WideSession w{Wide(s.clientName), Wide(s.userName), s.numOpens, samba::SessionSeconds(s, loaded.nowMs)};
     if ((!client.empty() && !SameText(client, w.client)) || (!user.empty() && !SameText(user, w.user))) continue;
     units += w.client.size() + w.user.size() + 3;
@@ -127,9 +136,8 @@ NET_API_STATUS WINAPI NetSessionEnum(LMSTR servername, LMSTR UncClientName, LMST
   });
 }
 
-NET_API_STATUS WINAPI NetFileEnum(LMSTR servername, LMSTR basepath, LMSTR username, DWORD level, LPBYTE* bufptr,
-                                  DWORD /*prefmaxlen*/, LPDWORD entriesread, LPDWORD totalentries,
-                                  PDWORD_PTR resume_handle) {
+NET_API_STATUS FileEnum(LMSTR servername, LMSTR basepath, LMSTR username, DWORD level, LPBYTE* bufptr,
+                        LPDWORD entriesread, LPDWORD totalentries, PDWORD_PTR resume_handle) {
   const Call call{bufptr, entriesread, totalentries};
   adapter::Loaded loaded;
   if (const NET_API_STATUS status = Start(call, resume_handle, level, 3, servername, loaded);
@@ -141,7 +149,7 @@ NET_API_STATUS WINAPI NetFileEnum(LMSTR servername, LMSTR basepath, LMSTR userna
   const std::u16string user = Wide(username);
   std::vector<WideFile> chosen;
   std::size_t units = 0;
-  for (const samba::SnapshotFile& f : loaded.snapshot.files) {
+  for (const samba::SnapshotFile& f : loaded.snapshot->files) {
     WideFile w{f.id, f.permissions, f.numLocks, Wide(f.path), Wide(f.userName)};
     if ((!base.empty() && (w.path.size() < base.size() || !SameText(base, w.path.substr(0, base.size())))) ||
         (!user.empty() && !SameText(user, w.user))) {
@@ -159,8 +167,8 @@ NET_API_STATUS WINAPI NetFileEnum(LMSTR servername, LMSTR basepath, LMSTR userna
   });
 }
 
-NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr, DWORD /*prefmaxlen*/,
-                                   LPDWORD entriesread, LPDWORD totalentries, LPDWORD resume_handle) {
+NET_API_STATUS ShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr, LPDWORD entriesread, LPDWORD totalentries,
+                         LPDWORD resume_handle) {
   const Call call{bufptr, entriesread, totalentries};
   adapter::Loaded loaded;
   if (const NET_API_STATUS status = Start(call, resume_handle, level, 502, servername, loaded);
@@ -170,7 +178,7 @@ NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr
 
   std::vector<WideShare> chosen;
   std::size_t units = 0;
-  for (const samba::SnapshotShare& s : loaded.snapshot.shares) {
+  for (const samba::SnapshotShare& s : loaded.snapshot->shares) {
     WideShare w{Wide(s.netName), Wide(s.remark), Wide(s.path), s.currentUses};
     units += w.name.size() + w.remark.size() + w.path.size() + 3;
     chosen.push_back(std::move(w));
@@ -189,9 +197,36 @@ NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr
   });
 }
 
+}  // namespace
+
+extern "C" {
+
+NET_API_STATUS WINAPI NetSessionEnum(LMSTR servername, LMSTR UncClientName, LMSTR username, DWORD level,
+                                     LPBYTE* bufptr, DWORD /*prefmaxlen*/, LPDWORD entriesread,
+                                     LPDWORD totalentries, LPDWORD resume_handle) {
+  return Guarded([&] {
+    return SessionEnum(servername, UncClientName, username, level, bufptr, entriesread, totalentries, resume_handle);
+  });
+}
+
+NET_API_STATUS WINAPI NetFileEnum(LMSTR servername, LMSTR basepath, LMSTR username, DWORD level, LPBYTE* bufptr,
+                                  DWORD /*prefmaxlen*/, LPDWORD entriesread, LPDWORD totalentries,
+                                  PDWORD_PTR resume_handle) {
+  return Guarded([&] {
+    return FileEnum(servername, basepath, username, level, bufptr, entriesread, totalentries, resume_handle);
+  });
+}
+
+NET_API_STATUS WINAPI NetShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr, DWORD /*prefmaxlen*/,
+                                   LPDWORD entriesread, LPDWORD totalentries, LPDWORD resume_handle) {
+  return Guarded([&] { return ShareEnum(servername, level, bufptr, entriesread, totalentries, resume_handle); });
+}
+
 NET_API_STATUS WINAPI NetApiBufferFree(LPVOID Buffer) {
-  RecordBuffer::Free(Buffer);
-  return NERR_Success;
+  return Guarded([&] {
+    RecordBuffer::Free(Buffer);
+    return static_cast<NET_API_STATUS>(NERR_Success);
+  });
 }
 
 // Ending a session or closing a file: Samba offers no way to do it that takes a client or a file
@@ -207,7 +242,7 @@ NET_API_STATUS WINAPI NetSessionDel(LMSTR servername, LMSTR UncClientName, LMSTR
   while (!client.empty() && client.front() == u'\\') client.erase(0, 1);
   const std::u16string user = Wide(username);
   bool found = false, ended = false;
-  for (const samba::SnapshotSession& s : loaded.snapshot.sessions) {
+  for (const samba::SnapshotSession& s : loaded.snapshot->sessions) {
     if ((!client.empty() && !SameText(client, Wide(s.clientName))) || (!user.empty() && !SameText(user, Wide(s.userName)))) {
       continue;
     }

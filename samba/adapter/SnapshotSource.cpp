@@ -1,13 +1,12 @@
 #include "samba/adapter/SnapshotSource.h"
 
-#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "samba/SnapshotText.h"
 
 namespace adapter {
 namespace {
-
-constexpr DWORD kLargestSnapshot = 256u << 20;
 
 struct HandleCloser {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -32,6 +31,65 @@ NET_API_STATUS OpenFailure(DWORD error) {
     default:
       return ERROR_NOT_READY;
   }
+}
+
+// Which file, and which version of it: the collector renames a new file over the old one, so
+// a new snapshot has another file index as well as another time of change.
+struct FileStamp {
+  std::wstring path;
+  DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0;
+  FILETIME written{};
+  bool operator==(const FileStamp& o) const {
+    return path == o.path && volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow &&
+           sizeHigh == o.sizeHigh && sizeLow == o.sizeLow && written.dwLowDateTime == o.written.dwLowDateTime &&
+           written.dwHighDateTime == o.written.dwHighDateTime;
+  }
+};
+
+// The outcome of reading one version of the file: a snapshot, or the failure it gave.
+struct Parsed {
+  NET_API_STATUS status = NERR_Success;
+  std::shared_ptr<const samba::Snapshot> snapshot;
+};
+
+Parsed ReadAndParse(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
+  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > samba::kMaxSnapshotBytes) return {ERROR_INVALID_DATA, nullptr};
+  std::string text(static_cast<std::size_t>(size), '\0');
+  DWORD read = 0;
+  if (!text.empty() &&
+      (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr) || read != text.size())) {
+    return {ERROR_NOT_READY, nullptr};
+  }
+  std::optional<samba::Snapshot> snapshot = samba::ParseSnapshot(text);
+  if (!snapshot) return {ERROR_INVALID_DATA, nullptr};
+  return {NERR_Success, std::make_shared<const samba::Snapshot>(std::move(*snapshot))};
+}
+
+// The last version read, shared by every caller in the process.
+class SnapshotCache {
+ public:
+  Parsed Get(HANDLE file, FileStamp stamp, const BY_HANDLE_FILE_INFORMATION& info) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!(m_stamp && *m_stamp == stamp)) {
+      m_parsed = {};
+      m_stamp.reset();
+      m_parsed = ReadAndParse(file, info);
+      // A read that failed part way may succeed next time; only a finished outcome is kept.
+      if (m_parsed.status != ERROR_NOT_READY) m_stamp = std::move(stamp);
+    }
+    return m_parsed;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::optional<FileStamp> m_stamp;
+  Parsed m_parsed;
+};
+
+SnapshotCache& Cache() {
+  static SnapshotCache cache;
+  return cache;
 }
 
 }  // namespace
@@ -60,29 +118,24 @@ Loaded LoadSnapshot() {
     loaded.status = OpenFailure(GetLastError());
     return loaded;
   }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kLargestSnapshot) {
-    loaded.status = ERROR_INVALID_DATA;
-    return loaded;
-  }
-  std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD read = 0;
-  if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr) ||
-                        read != text.size())) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info)) {
     loaded.status = ERROR_NOT_READY;
     return loaded;
   }
-  std::optional<samba::Snapshot> snapshot = samba::ParseSnapshot(text);
-  if (!snapshot) {
-    loaded.status = ERROR_INVALID_DATA;
+  FileStamp stamp{path,          info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                  info.nFileSizeHigh, info.nFileSizeLow,    info.ftLastWriteTime};
+  Parsed parsed = Cache().Get(file.get(), std::move(stamp), info);
+  if (parsed.status != NERR_Success) {
+    loaded.status = parsed.status;
     return loaded;
   }
   loaded.nowMs = NowMs();
-  if (!samba::IsFresh(*snapshot, loaded.nowMs)) {
+  if (!samba::IsFresh(*parsed.snapshot, loaded.nowMs)) {
     loaded.status = ERROR_NOT_READY;
     return loaded;
   }
-  loaded.snapshot = std::move(*snapshot);
+  loaded.snapshot = std::move(parsed.snapshot);
   return loaded;
 }
 

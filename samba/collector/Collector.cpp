@@ -24,6 +24,7 @@ std::string FirstLine(const std::string& text) {
 std::string ToolFailure(const std::string& tool, const ChildResult& run) {
   if (!run.started) return run.error;
   if (run.timedOut) return tool + " did not answer within 15 s";
+  if (!run.error.empty()) return run.error;
   std::string why = tool + " failed (exit code " + std::to_string(run.exitCode) + ")";
   const std::string detail = FirstLine(run.err);
   return detail.empty() ? why : why + ": " + detail;
@@ -73,14 +74,14 @@ std::string Collector::ReadConfiguration() {
   if (m_configStamp && *m_configStamp == *stamp) return {};
   m_reading.reset();
 
-  const ChildResult shares = RunProgram({"testparm", "-s", m_options.smbConf}, kToolTimeout);
-  if (!shares.started || shares.timedOut || shares.exitCode != 0) return ToolFailure("testparm", shares);
+  const ChildResult shares = RunProgram({m_options.testparm, "-s", m_options.smbConf}, ToolEnvironment(), kToolTimeout);
+  if (!shares.Succeeded()) return ToolFailure("testparm", shares);
   std::string directories[2];
   const char* names[2] = {"pid directory", "lock directory"};
   for (int i = 0; i < 2; ++i) {
-    const ChildResult run = RunProgram({"testparm", "-s", std::string("--parameter-name=") + names[i], m_options.smbConf},
-                                       kToolTimeout);
-    if (!run.started || run.timedOut || run.exitCode != 0) return ToolFailure("testparm", run);
+    const ChildResult run = RunProgram({m_options.testparm, "-s", std::string("--parameter-name=") + names[i], m_options.smbConf},
+                                       ToolEnvironment(), kToolTimeout);
+    if (!run.Succeeded()) return ToolFailure("testparm", run);
     directories[i] = FirstLine(run.out);
     if (directories[i].empty()) return "testparm named no " + std::string(names[i]) + " for " + m_options.smbConf;
   }
@@ -122,8 +123,9 @@ std::string Collector::Renew(std::int64_t nowMs) {
 std::string Collector::FullRead(const SmbdProcess& smbd, ChangeSignal signal) {
   m_reading.reset();
   const std::int64_t takenAt = NowMs();
-  const ChildResult status = RunProgram({"smbstatus", "-s", m_options.smbConf, "-B", "-n"}, kToolTimeout);
-  if (!status.started || status.timedOut || status.exitCode != 0) return ToolFailure("smbstatus", status);
+  const ChildResult status =
+      RunProgram({m_options.smbstatus, "-s", m_options.smbConf, "-B", "-n"}, ToolEnvironment(), kToolTimeout);
+  if (!status.Succeeded()) return ToolFailure("smbstatus", status);
   // An smbd that ended while smbstatus ran leaves a status with no one in it.
   const SmbdCheck after = FindSmbd(m_paths);
   if (!after.process || *after.process != smbd) {
@@ -133,6 +135,9 @@ std::string Collector::FullRead(const SmbdProcess& smbd, ChangeSignal signal) {
   if (!parsed.status) return parsed.error;
   const samba::Snapshot snapshot = samba::MapServerStatus(*parsed.status, m_shares, takenAt, m_ids, AccountName);
   Reading reading{smbd, std::move(signal), takenAt, samba::FormatSnapshot(snapshot), {}};
+  if (!samba::WithinReadLimits(reading.snapshotText)) {
+    return "the server's status is larger than the adapter reads (samba/README.md)";
+  }
   for (std::size_t i = 0; i < snapshot.sessions.size(); ++i) {
     const pid_t pid = static_cast<pid_t>(parsed.status->sessions[i].pid);
     if (const auto process = ReadProcess(pid)) reading.sessionProcesses.emplace(snapshot.sessions[i].id, process->process);
@@ -173,6 +178,7 @@ std::string Collector::Disconnect(const Request& request) {
     return "refused";
   }
   const ChildResult run =
-      RunProgram({"smbcontrol", "-s", m_options.smbConf, std::to_string(named.pid), "shutdown"}, kActTimeout);
-  return run.started && !run.timedOut && run.exitCode == 0 ? "done" : "failed";
+      RunProgram({m_options.smbcontrol, "-s", m_options.smbConf, std::to_string(named.pid), "shutdown"},
+                 ToolEnvironment(), kActTimeout);
+  return run.Succeeded() ? "done" : "failed";
 }

@@ -11,10 +11,14 @@
 #include "samba/SambaStatus.h"
 #include "samba/collector/ChangeSignal.h"
 #include "samba/collector/Requests.h"
+#include "samba/collector/SambaTools.h"
 #include "samba/collector/ServerCheck.h"
 
 struct CollectorOptions {
   std::string smbConf = "/etc/samba/smb.conf";
+  std::string smbstatus = SystemToolPath("smbstatus");
+  std::string testparm = SystemToolPath("testparm");
+  std::string smbcontrol = SystemToolPath("smbcontrol");
   std::string snapshotPath = "/run/tallowfen/snapshot";
   std::string groupName = "tallowfen";
   std::string operatorsGroup = "tallowfen-admin";

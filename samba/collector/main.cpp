@@ -17,13 +17,18 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tallowfen-collector [--smb-conf FILE] [--snapshot FILE] [--group NAME]\n"
-    "                           [--operators NAME] [--interval MS] [--once]\n"
-    "  --smb-conf FILE  the Samba configuration to watch (default /etc/samba/smb.conf)\n"
-    "  --snapshot FILE  where to keep the snapshot (default /run/tallowfen/snapshot)\n"
-    "  --group NAME     the group that may read the snapshot (default tallowfen)\n"
-    "  --operators NAME the group that may ask for a Disconnect (default tallowfen-admin)\n"
-    "  --interval MS    pause between two reads (default 1000)\n"
-    "  --once           read once; exit code 0 when the snapshot was written\n";
+    "                           [--operators NAME] [--smbstatus PATH] [--testparm PATH]\n"
+    "                           [--smbcontrol PATH] [--interval MS] [--once]\n"
+    "  --smb-conf FILE   the Samba configuration to watch (default /etc/samba/smb.conf)\n"
+    "  --snapshot FILE   where to keep the snapshot (default /run/tallowfen/snapshot)\n"
+    "  --group NAME      the group that may read the snapshot (default tallowfen)\n"
+    "  --operators NAME  the group that may ask for a Disconnect (default tallowfen-admin)\n"
+    "  --smbstatus PATH  Samba's smbstatus, an absolute path (default: found in /usr/bin,\n"
+    "                    /usr/sbin, /bin or /sbin)\n"
+    "  --testparm PATH   Samba's testparm, likewise\n"
+    "  --smbcontrol PATH Samba's smbcontrol, likewise\n"
+    "  --interval MS     pause between two reads (default 1000)\n"
+    "  --once            read once; exit code 0 when the snapshot was written\n";
 
 void Say(const std::string& text) { std::fprintf(stderr, "tallowfen-collector: %s\n", text.c_str()); }
 
@@ -41,6 +46,13 @@ bool ParseOptions(int argc, char** argv, CollectorOptions& options) {
       options.groupName = argv[++i];
     } else if (arg == "--operators" && hasValue) {
       options.operatorsGroup = argv[++i];
+    } else if ((arg == "--smbstatus" || arg == "--testparm" || arg == "--smbcontrol") && hasValue) {
+      const std::string path = argv[++i];
+      if (path.empty() || path.front() != '/') {
+        Say(std::string(arg) + " takes an absolute path");
+        return false;
+      }
+      (arg == "--smbstatus" ? options.smbstatus : arg == "--testparm" ? options.testparm : options.smbcontrol) = path;
     } else if (arg == "--interval" && hasValue) {
       const std::string_view value = argv[++i];
       long ms = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace samba {
 namespace {
 
@@ -54,18 +56,54 @@ TEST(SnapshotText, MalformedFilesAreRejected) {
       {"an unknown escape", head + "share\ta\\q\tb\tc\t1\nend\t1\n"},
       {"an unknown line", head + "printer\tx\nend\t0\n"},
       {"lines after the end", head + "end\t0\nend\t0\n"},
+      {"the time after a record", "tallowfen-samba-snapshot\t2\nshare\ta\tb\tc\t1\ntaken\t1\nend\t1\n"},
+      {"a second time", head + "taken\t2\nend\t0\n"},
+      {"an unknown line of many fields", head + "printer" + std::string(100000, '\t') + "\nend\t1\n"},
+      {"a record of many fields", head + "file" + std::string(100000, '\t') + "\nend\t1\n"},
+      {"a count far above the lines", head + "share\ta\tb\tc\t1\nend\t18446744073709551615\n"},
+      {"a line over the cap", head + "share\ta\t" + std::string(kMaxLineBytes, 'r') + "\tc\t1\nend\t1\n"},
   };
   for (const auto& c : cases) EXPECT_FALSE(ParseSnapshot(c.text)) << c.what;
 }
 
+// The longest line a real server can give (a path of 32,767 UTF-16 units, 3 bytes each) is
+// read; the collector and the adapter agree where the limit lies.
+TEST(SnapshotText, TheLongestRealLineIsReadAndTheCapIsShared) {
+  Snapshot longest;
+  longest.takenAtMs = 1;
+  longest.files = {{1, 1, 0, "Z:\\srv\\" + std::string(32767 * 3, 'x'), "user"}};
+  const std::string text = FormatSnapshot(longest);
+  EXPECT_TRUE(WithinReadLimits(text));
+  EXPECT_EQ(longest, ParseSnapshot(text));
+
+  // A share line of R remark bytes takes R + 11 bytes with its LF.
+  const std::string head = "tallowfen-samba-snapshot\t2\ntaken\t1\n";
+  const std::string atCap = head + "share\t" + std::string(kMaxLineBytes - 11, 'r') + "\t\t\t1\nend\t1\n";
+  const std::string overCap = head + "share\t" + std::string(kMaxLineBytes - 10, 'r') + "\t\t\t1\nend\t1\n";
+  EXPECT_TRUE(WithinReadLimits(atCap));
+  EXPECT_TRUE(ParseSnapshot(atCap));
+  EXPECT_FALSE(WithinReadLimits(overCap));
+  EXPECT_FALSE(ParseSnapshot(overCap));
+}
+
 TEST(SnapshotText, FreshForFiveSecondsEitherWay) {
-  Snapshot s;
-  s.takenAtMs = 100000;
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   const struct {
+    std::int64_t taken;
     std::int64_t now;
     bool fresh;
-  } cases[] = {{100000, true}, {105000, true}, {105001, false}, {95000, true}, {94999, false}};
-  for (const auto& c : cases) EXPECT_EQ(c.fresh, IsFresh(s, c.now)) << c.now;
+  } cases[] = {
+      {100000, 100000, true}, {100000, 105000, true}, {100000, 105001, false},
+      {100000, 95000, true},  {100000, 94999, false},
+      // Times at the ends of the range: their distance must not wrap round to a small one.
+      {kMin, kMax - 4000, false}, {kMax, kMin + 4000, false}, {kMin, kMin + 5000, true}, {kMax, kMax - 5001, false},
+  };
+  for (const auto& c : cases) {
+    Snapshot s;
+    s.takenAtMs = c.taken;
+    EXPECT_EQ(c.fresh, IsFresh(s, c.now)) << c.taken << " " << c.now;
+  }
 }
 
 TEST(SnapshotText, SessionSecondsFromTheFirstTreeConnect) {
@@ -78,6 +116,7 @@ TEST(SnapshotText, SessionSecondsFromTheFirstTreeConnect) {
       {1797628266, 1797628267999, 1},           // whole seconds, cut
       {1797628266, 1797628266000 + 3725000, 3725},
       {1797628266, 1797628200000, 0},           // a connect after now: not negative
+      {std::numeric_limits<std::int64_t>::max(), -1797628200000, 0},  // no overflow
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.seconds, SessionSeconds({"c", "u", 0, c.connectedAt}, c.nowMs)) << c.connectedAt << " " << c.nowMs;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "samba/SnapshotText.h"
 
@@ -300,6 +301,72 @@ TEST_F(AdapterDisconnect, NoRequestForNoRowAndNoneLeftWithoutAnAnswer) {
   RemoveDirectoryA(m_requests.c_str());
   WriteFreshSnapshot();
   EXPECT_EQ(ERROR_NOT_SUPPORTED, m_sessionDel(nullptr, client, nullptr));
+}
+
+// The collector renames each new snapshot over the last: the next call answers from it, though
+// calls in between share one parse.
+TEST_F(Adapter, ANewSnapshotIsSeenAtTheNextCall) {
+  const auto replaceWith = [&](std::size_t sessions) {
+    samba::Snapshot snapshot;
+    snapshot.takenAtMs = NowMs();
+    for (std::size_t i = 0; i < sessions; ++i) snapshot.sessions.push_back({std::string("client ").append(std::to_string(i)), "u", 0, 0});
+    const std::string temporary = WindowsPath() + ".next";
+    std::ofstream(temporary, std::ios::binary) << samba::FormatSnapshot(snapshot);
+    ASSERT_TRUE(MoveFileExA(temporary.c_str(), WindowsPath().c_str(), MOVEFILE_REPLACE_EXISTING)) << GetLastError();
+  };
+  for (std::size_t sessions : {1u, 3u, 2u, 2u, 0u}) {
+    replaceWith(sessions);
+    for (int call = 0; call < 2; ++call) {
+      LPBYTE buffer = nullptr;
+      DWORD read = 9, total = 9, resume = 0;
+      ASSERT_EQ(NERR_Success, m_sessions(nullptr, nullptr, nullptr, 2, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
+      EXPECT_EQ(sessions, read) << "call " << call;
+      m_free(buffer);
+    }
+  }
+}
+
+// The three workers call at once while the collector replaces the snapshot: every answer is
+// one whole snapshot or the other.
+TEST_F(Adapter, CallsAtOnceWhileTheSnapshotIsReplaced) {
+  const auto snapshotOf = [](std::initializer_list<const char*> paths) {
+    samba::Snapshot snapshot;
+    snapshot.takenAtMs = NowMs() + 4000;  // stays fresh while the test runs
+    std::uint32_t id = 0;
+    for (const char* path : paths) snapshot.files.push_back({++id, 1, 0, path, "u"});
+    return samba::FormatSnapshot(snapshot);
+  };
+  const std::string versions[2] = {snapshotOf({"Z:\\a"}), snapshotOf({"Z:\\b1", "Z:\\b2"})};
+  WriteSnapshot(versions[0]);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0}, calls{0};
+  const auto worker = [&] {
+    while (!stop) {
+      LPBYTE buffer = nullptr;
+      DWORD read = 0, total = 0;
+      DWORD_PTR resume = 0;
+      const NET_API_STATUS status = m_files(nullptr, nullptr, nullptr, 3, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume);
+      const auto* files = reinterpret_cast<FILE_INFO_3*>(buffer);
+      const bool whole = status == NERR_Success &&
+                         ((read == 1 && std::wstring(files[0].fi3_pathname) == L"Z:\\a") ||
+                          (read == 2 && std::wstring(files[0].fi3_pathname) == L"Z:\\b1" &&
+                           std::wstring(files[1].fi3_pathname) == L"Z:\\b2"));
+      if (!whole) ++wrong;
+      ++calls;
+      m_free(buffer);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 3; ++i) workers.emplace_back(worker);
+  const std::string temporary = WindowsPath() + ".next";
+  for (int round = 0; round < 60; ++round) {
+    std::ofstream(temporary, std::ios::binary) << versions[(round + 1) % 2];
+    MoveFileExA(temporary.c_str(), WindowsPath().c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  stop = true;
+  for (std::thread& t : workers) t.join();
+  EXPECT_EQ(0, wrong.load()) << "of " << calls.load() << " calls";
+  EXPECT_GT(calls.load(), 0);
 }
 
 }  // namespace
