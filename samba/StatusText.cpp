@@ -150,7 +150,9 @@ std::optional<TextOpen> ParseOpenLine(std::string_view line, const std::vector<s
   const std::size_t restBegin = line.find_first_not_of(' ', t[5].begin + t[5].text.size());
   if (restBegin == std::string_view::npos) return std::nullopt;
   const std::string_view rest = line.substr(restBegin);
-  if (rest.size() < kTimeLength + 3 + 5 || rest.substr(rest.size() - kTimeLength - 3, 3) != "   ") return std::nullopt;
+  // At the least "/p   n   " and the time.
+  constexpr std::size_t kShortest = 2 + 3 + 1 + 3 + kTimeLength;
+  if (rest.size() < kShortest || rest.substr(rest.size() - kTimeLength - 3, 3) != "   ") return std::nullopt;
   const std::string_view when = rest.substr(rest.size() - kTimeLength);
   const std::string_view pathAndName = rest.substr(0, rest.size() - kTimeLength - 3);
   const auto pathLength = SharePathLength(pathAndName, sharePaths);
@@ -247,10 +249,17 @@ ParsedText ParseStatusText(std::string_view text, const std::vector<ShareConfig>
     }
     if (section == Section::kNone || line.empty()) {
       section = Section::kNone;
-      if (StartsWith(line, "PID ")) section = Section::kSessions, sessionHeader = true;
-      else if (StartsWith(line, "Service ")) section = Section::kTreeConnects, treeConnectHeader = true;
-      else if (StartsWith(line, "Locked files:")) section = Section::kOpens;
-      else if (StartsWith(line, "Byte range locks:")) section = Section::kLocks;
+      if (StartsWith(line, "PID ")) {
+        section = Section::kSessions;
+        sessionHeader = true;
+      } else if (StartsWith(line, "Service ")) {
+        section = Section::kTreeConnects;
+        treeConnectHeader = true;
+      } else if (StartsWith(line, "Locked files:")) {
+        section = Section::kOpens;
+      } else if (StartsWith(line, "Byte range locks:")) {
+        section = Section::kLocks;
+      }
       underHeader = false;
       continue;
     }
