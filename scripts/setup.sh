@@ -9,6 +9,7 @@ packages=(
   mingw-w64-x86-64-dev
   wine wine64 xvfb xauth imagemagick
   samba smbclient python3-impacket nlohmann-json3-dev
+  x11vnc novnc websockify chromium
 )
 
 missing=()

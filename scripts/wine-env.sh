@@ -7,12 +7,25 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 tallowfen_xvfb_pid=""
+tallowfen_xauth_dir=""
+
+# The private display takes only clients that hold its cookie: its socket is open to every local
+# user, and the program on it may run as root.
+tallowfen_make_cookie() {
+  local n=$1
+  tallowfen_xauth_dir=$(mktemp -d /tmp/tallowfen-xauth.XXXXXXXXXX) || return 1
+  export XAUTHORITY="$tallowfen_xauth_dir/cookie"
+  xauth -q -f "$XAUTHORITY" add ":$n" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" \
+    </dev/null >/dev/null 2>&1
+}
 
 tallowfen_start_xvfb() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X${n}-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    tallowfen_remove_cookie
+    tallowfen_make_cookie "$n" || return 1
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" >/dev/null 2>&1 &
     tallowfen_xvfb_pid=$!
     for _ in $(seq 1 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
@@ -75,5 +88,13 @@ tallowfen_wine_stop() {
     kill "$tallowfen_xvfb_pid" 2>/dev/null || true
     wait "$tallowfen_xvfb_pid" 2>/dev/null || true
     tallowfen_xvfb_pid=""
+  fi
+  tallowfen_remove_cookie
+}
+
+tallowfen_remove_cookie() {
+  if [ -n "$tallowfen_xauth_dir" ]; then
+    rm -rf -- "$tallowfen_xauth_dir"
+    tallowfen_xauth_dir=""
   fi
 }

@@ -34,14 +34,17 @@ class Rig:
     def __init__(self, collector, port):
         self.collector_exe = collector
         self.folder = tempfile.mkdtemp(prefix="tallowfen-scale-")
-        os.chmod(self.folder, 0o755)
         self.port = port
-        subprocess.run([SERVER_SCRIPT, "start", self.folder, str(port)], check=True,
-                       stdout=subprocess.DEVNULL)
-        with open(os.path.join(self.folder, "share-root")) as f:
+        # The server's configuration, password, share and room for the snapshot are named in a
+        # folder of root's.
+        self.private = subprocess.run([SERVER_SCRIPT, "start", self.folder, str(port)], check=True,
+                                      stdout=subprocess.PIPE, text=True).stdout.strip()
+        from smbclients import demo_password
+        self.password = demo_password(self.private)
+        with open(os.path.join(self.private, "share-root")) as f:
             self.demo = os.path.join(f.read().strip(), "demo")
-        self.conf = os.path.join(self.folder, "smb.conf")
-        self.snapshot = os.path.join(self.folder, "snapshot")
+        self.conf = os.path.join(self.private, "smb.conf")
+        self.snapshot = os.path.join(self.private, "snapshot", "snapshot")
         self.proc = None
         self.clients = []
 
@@ -56,7 +59,8 @@ class Rig:
     def connect(self, count, first=2):
         from smbclients import Client
         for n in range(first, first + count):
-            self.clients.append(Client(self.port, f"127.0.{n // 250}.{n % 250 + 2}"))
+            source = f"127.0.{n // 250}.{n % 250 + 2}"
+            self.clients.append(Client(self.port, self.password, source))
 
     def start_collector(self):
         self.proc = subprocess.Popen([self.collector_exe, "--smb-conf", self.conf, "--snapshot",
@@ -93,7 +97,7 @@ class Rig:
             except Exception:  # a client the server dropped
                 pass
         subprocess.run([SERVER_SCRIPT, "stop", self.folder], check=False)
-        subprocess.run(["rm", "-rf", self.folder], check=False)
+        subprocess.run(["rm", "-rf", self.folder, self.private], check=False)
 
 
 def measure(rig, seconds, change=None, every=None):

@@ -3,7 +3,7 @@
 private server, open, lock and close files and leave again, over about a minute and a half,
 and then start over, until they are stopped. Each step is told on standard output.
 
-    demo_clients.py PORT"""
+    demo_clients.py PORT PRIVATE_FOLDER     (the private server's folder, holding its password)"""
 
 import os
 import sys
@@ -11,19 +11,19 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from smbclients import Client  # noqa: E402
+from smbclients import Client, demo_password  # noqa: E402
 
 
 def say(text):
     print(f"demo: {text}", flush=True)
 
 
-def one_round(port):
+def one_round(port, password):
     clients, handles = {}, {}
 
     def logon(name):
         say(f"{name} logs on")
-        clients[name] = Client(port, name)
+        clients[name] = Client(port, password, name)
 
     def open_file(name, share, path, write=False):
         say(f"{name} opens {share}\\{path} for {'writing' if write else 'reading'}")
@@ -72,8 +72,9 @@ def one_round(port):
 
 def main():
     port = int(sys.argv[1])
+    password = demo_password(sys.argv[2])
     while True:
-        one_round(port)
+        one_round(port, password)
         say("all clients have left; the next round starts in 15 s")
         time.sleep(15)
 

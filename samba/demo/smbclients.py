@@ -1,6 +1,9 @@
 """Real SMB2/3 clients for the demo and the tests (python3-impacket): each connects from a
 loopback address of its own, so the server sees a separate client machine for each, and can
-open files for reading or writing, lock byte ranges, close them and log off."""
+open files for reading or writing, lock byte ranges, close them and log off. The demo user's
+password is made anew for each start of the private server and kept in its private folder."""
+
+import os
 
 import socket
 
@@ -11,7 +14,12 @@ from impacket.smb3 import SessionError
 from impacket.smbconnection import SMBConnection
 
 DEMO_USER = "tallowfen-demo"
-DEMO_PASSWORD = "tallowfen-demo"
+
+
+def demo_password(private_folder):
+    """The password of the private server's demo user (readable by root only)."""
+    with open(os.path.join(private_folder, "password"), encoding="ascii") as f:
+        return f.read().strip()
 
 _source_address = {}
 
@@ -30,7 +38,7 @@ nmb.NetBIOSTCPSession._setup_connection = _connect_from_own_address
 
 
 class Client:
-    def __init__(self, port, source="127.0.0.1", user=DEMO_USER, password=DEMO_PASSWORD):
+    def __init__(self, port, password, source="127.0.0.1", user=DEMO_USER):
         _source_address["next"] = source
         self.source = source
         self.conn = SMBConnection("127.0.0.1", "127.0.0.1", sess_port=port,

@@ -48,10 +48,20 @@ if [[ ! "$smb_conf" =~ ^/[A-Za-z0-9._/+-]+$ ]]; then
   exit 2
 fi
 
+# smbstatus writes in the configuration's lock directory, the one folder of Samba's that the
+# unit leaves writable.
+lock_dir=$(/usr/bin/testparm -s --parameter-name="lock directory" "$smb_conf" 2>/dev/null || true)
+if [[ ! "$lock_dir" =~ ^/[A-Za-z0-9._/+-]+$ ]]; then
+  echo "install-collector.sh: no usable lock directory in $smb_conf (testparm said \"$lock_dir\")" >&2
+  exit 1
+fi
+
 getent group tallowfen >/dev/null || groupadd --system tallowfen
 getent group tallowfen-admin >/dev/null || groupadd --system tallowfen-admin
 install -m 0755 "$collector" "$binary"
-sed "s#--smb-conf /etc/samba/smb.conf#--smb-conf $smb_conf#" samba/packaging/tallowfen-collector.service >"$unit.new"
+sed -e "s#--smb-conf /etc/samba/smb.conf#--smb-conf $smb_conf#" \
+    -e "s#^ReadWritePaths=/run/tallowfen /run/samba\$#ReadWritePaths=/run/tallowfen $lock_dir#" \
+    samba/packaging/tallowfen-collector.service >"$unit.new"
 chmod 0644 "$unit.new"
 mv "$unit.new" "$unit"
 echo "Installed $binary and $unit (configuration $smb_conf)."

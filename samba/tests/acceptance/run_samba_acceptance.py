@@ -61,7 +61,6 @@ class SambaSide:
         self.folder = folder
         self.collector_exe = collector
         self.collector = None
-        self.snapshot = os.path.join(folder, "snapshot")
         self.port = free_port()
         self.script = os.path.join(SOURCE, "scripts", "samba-server.sh")
         subprocess.run([self.script, "stop", folder], check=False)
@@ -69,15 +68,20 @@ class SambaSide:
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             raise CaseFailure(f"the private smbd did not start: {done.stderr.strip()}")
-        with open(os.path.join(folder, "share-root"), encoding="utf-8") as f:
+        # Its configuration, password and the snapshot are in a folder only root can change.
+        self.private = done.stdout.strip()
+        self.snapshot = os.path.join(self.private, "snapshot", "snapshot")
+        with open(os.path.join(self.private, "share-root"), encoding="utf-8") as f:
             self.share_root = f.read().strip()
+        from smbclients import demo_password
+        self.password = demo_password(self.private)
 
     def start_collector(self):
         self.collector = subprocess.Popen(
-            [self.collector_exe, "--smb-conf", os.path.join(self.folder, "smb.conf"),
+            [self.collector_exe, "--smb-conf", os.path.join(self.private, "smb.conf"),
              "--snapshot", self.snapshot],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.folder, "collector-stderr.txt"), "ab"))
+            stderr=open(os.path.join(self.private, "collector-stderr.txt"), "ab"))
         check.wait_until("a fresh snapshot", lambda: (self.snapshot_age() < 2, self.snapshot_age()), 20)
 
     def stop_collector(self):
@@ -132,7 +136,7 @@ def run_case(fx, samba):
     fx.wait_main_window(proc)
 
     # A client connects: its row and its connected line, carrying the time of its tree connect.
-    first = Client(samba.port, "127.0.0.2")
+    first = Client(samba.port, samba.password, "127.0.0.2")
     first.tree("demo")
     connected_at = time.time()
     row = rows_of(fx, IDC_SESSION_LIST, 1, timeout=TWO_CYCLES)[0]
@@ -182,7 +186,7 @@ def run_case(fx, samba):
 
     # Another client holds a file open while the collector stops: the lists keep their rows and
     # nothing is written; when it runs again nothing is written twice.
-    second = Client(samba.port, "127.0.0.3")
+    second = Client(samba.port, samba.password, "127.0.0.3")
     reading = second.open("demo", "plan.txt")
     rows_of(fx, IDC_SESSION_LIST, 1, timeout=TWO_CYCLES)
     check.equal("file rows of a read-only open", [[plan, USER, "0", "Read"]],

@@ -81,15 +81,21 @@ class Server:
     def __init__(self, folder):
         self.folder = folder
         self.port = free_port()
-        self.conf = os.path.join(folder, "smb.conf")
         done = subprocess.run([SERVER_SCRIPT, "start", folder, str(self.port)],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             raise Failure(f"the private smbd did not start: {done.stderr.strip()}")
-        self.pid = int(done.stdout.strip())
+        # Its configuration, state, pid and the demo user's password are in a folder of root's.
+        self.private = done.stdout.strip()
+        self.conf = os.path.join(self.private, "smb.conf")
+        with open(os.path.join(self.private, "smbd.pid"), encoding="ascii") as f:
+            self.pid = int(f.read().strip())
+        from smbclients import demo_password
+        self.password = demo_password(self.private)
 
     def stop(self):
         subprocess.run([SERVER_SCRIPT, "stop", self.folder], check=False)
+        shutil.rmtree(self.private, ignore_errors=True)
 
     def child_of(self, client_port):
         """The smbd process that serves the client connected from that local port."""
@@ -159,7 +165,7 @@ def case_logon_in_progress(folder, server, exe):
     """A session still authenticating is no session: only the logged-on client is listed."""
     from halfclients import HalfLogon
     from smbclients import Client
-    client = Client(server.port, "127.0.0.2")
+    client = Client(server.port, server.password, "127.0.0.2")
     half = HalfLogon(server.port, "127.0.0.3")
     try:
         snapshot = os.path.join(folder, "snapshot")
@@ -204,7 +210,7 @@ def case_smbd_ends_during_reads(folder, server, exe):
     """smbd stopping while clients are connected is never a server without clients: the last
     snapshot still lists them, and the collector says smbd is not running."""
     from smbclients import Client
-    clients = [Client(server.port, f"127.0.0.{n}") for n in (2, 3, 4)]
+    clients = [Client(server.port, server.password, f"127.0.0.{n}") for n in (2, 3, 4)]
     for c in clients:
         c.open("demo", "report.txt")
     collector = Collector(exe, server.conf, folder, interval=20)
@@ -225,7 +231,7 @@ def case_changes_seen_within_two_seconds(folder, server, exe):
     of change shows within 2 s: an open, a close, a lock, a new tree connect in an existing
     session, a new client, and an smbd child killed without a word to the databases' owners."""
     from smbclients import Client
-    first = Client(server.port, "127.0.0.2")
+    first = Client(server.port, server.password, "127.0.0.2")
     first.tree("demo")
     collector = Collector(exe, server.conf, folder)
     try:
@@ -242,7 +248,7 @@ def case_changes_seen_within_two_seconds(folder, server, exe):
         first.close(handle)
         collector.wait_for("a close", lambda s: not s.files, 2.5)
 
-        second = Client(server.port, "127.0.0.3")
+        second = Client(server.port, server.password, "127.0.0.3")
         second.open("demo", "plan.txt")
         collector.wait_for("a new client", lambda s: s.clients() == ["127.0.0.2", "127.0.0.3"], 2.5)
         os.kill(server.child_of(local_port(second)), signal.SIGKILL)
@@ -305,7 +311,8 @@ def case_disconnect(folder, server, exe):
     ensure_accounts()
     # The requests folder is reached through the snapshot's.
     os.chmod(os.path.join(folder), 0o755)
-    first, second = Client(server.port, "127.0.0.2"), Client(server.port, "127.0.0.3")
+    first = Client(server.port, server.password, "127.0.0.2")
+    second = Client(server.port, server.password, "127.0.0.3")
     first.tree("demo")
     second.tree("demo")
     first_smbd = server.child_of(local_port(first))
@@ -396,7 +403,6 @@ def main():
     failed = 0
     for name in args.cases or CASES:
         folder = tempfile.mkdtemp(prefix="tallowfen-server-test-")
-        os.chmod(folder, 0o755)  # the demo user reaches the shares through it
         server = None
         try:
             server = Server(folder)

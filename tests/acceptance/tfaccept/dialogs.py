@@ -3,7 +3,6 @@
 import os
 import re
 import shutil
-import time
 
 from resource_ids import (ID_TRAY_ABOUT, IDC_ABOUT, IDC_SETTING, IDC_TAB, IDC_VIEW_SESSIONLOG,
                           IDC_VIEW_SHAREDFILELOG, IDM_ABOUTBOX)
@@ -39,6 +38,7 @@ MISSING_LOG_TEXT = {
         "Share Log file does not exist. Make sure you have enabled shared file logging",
 }
 MB_ICONINFORMATION_BOX = [(IDOK, "OK")]
+PRESENT_LOG = {IDC_VIEW_SESSIONLOG: SESSION_LOG, IDC_VIEW_SHAREDFILELOG: SHARED_FILE_LOG}
 
 
 # --- windows coming and going ------------------------------------------------------------------
@@ -117,23 +117,24 @@ def expect_view_log(fx, button, box_expected):
         # No box is the expectation: give it the time a box takes to come up.
         box = fx.probe.messagebox("Tallowfen", 3000)
         check.equal(f"{label} with the log present: message box", None, box)
-        close_editors(fx)
+        close_editors(fx, PRESENT_LOG[button])
     windows = fx.probe.top(SETTINGS_TITLE)
     check.true(f"{label}: the settings dialog stays open", any(w[2] for w in windows), windows)
 
 
-def close_editors(fx):
-    """The editor the program may have started on a present log is not ours to check; it is
-    closed so that it does not outlive the case. Wine's editor has the window class Notepad."""
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
-        editors = fx.probe.top("class:Notepad")
-        if editors:
-            for editor in editors:
-                fx.probe.post("hwnd:" + editor[0], WM_CLOSE)
-            wait_gone(fx, "class:Notepad", "the editor to close")
-            return
-        time.sleep(0.2)
+def close_editors(fx, log=None):
+    """Closes the editors the program started, so that none outlives the case (a left editor
+    would also answer a later case's look for one). Wine's editor has the window class Notepad;
+    with log, first waits until one shows that log in its title (it names the file a moment
+    after its window appears)."""
+    if log is not None:
+        def titled():
+            editors = fx.probe.top("class:Notepad")
+            return any(log in editor[4] for editor in editors), editors
+        check.wait_until(f"the system's editor showing {log} in its title", titled, 15)
+    for editor in fx.probe.top("class:Notepad"):
+        fx.probe.post("hwnd:" + editor[0], WM_CLOSE)
+    wait_gone(fx, "class:Notepad", "the editor to close")
 
 
 def settings_dialog(fx):
@@ -273,18 +274,20 @@ def view_log_editor(fx):
         fx.probe.click(SETTINGS_TITLE, button)
         traces = [os.path.join(path, "notepad.exe.ran") for path in folders.values()]
 
+        # The system's editor first shows an untitled document and names the file a moment
+        # later, so its title is waited for, not read once when the window appears.
         def started():
             editors = fx.probe.top("class:Notepad")
-            return bool(editors) or any(map(os.path.exists, traces)), editors
-        editors = check.wait_until(f"[{where}] an editor on {log}", started, 15)
+            titled = any(log in editor[4] for editor in editors)
+            return titled or any(map(os.path.exists, traces)), editors
+        check.wait_until(f"[{where}] the system's editor showing {log} in its title",
+                         started, 15)
         for trace in traces:
             if os.path.exists(trace):
                 with open(trace, encoding="latin-1") as f:
                     raise check.CaseFailure(f"[{where}] the foreign editor {trace[:-4]} was "
                                             f"started: {f.read()!r}")
-        check.true(f"[{where}] the system's editor shows the log in its title",
-                   any(log in editor[4] for editor in editors), editors)
-        close_editors(fx)
+        close_editors(fx, log)
     close_settings(fx, IDCANCEL, "Cancel")
     end_with_exit(fx, proc, "button")
 

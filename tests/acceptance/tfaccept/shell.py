@@ -339,16 +339,20 @@ def buttons(fx):
     banner_written(fx, SESSION_LOG)
     fx.settle_for_screenshot()
     fx.screenshot("buttons")
-    width, height, pixels = fx.capture()
-    left, top = fx.probe.origin(MAIN_WINDOW)
-    for control_id, caption, _ in BUTTONS:
-        r = children[control_id].rect
-        icon, text = face_marks(width, height, pixels,
-                                (left + r[0], top + r[1], left + r[2], top + r[3]))
-        check.true(f"button {caption}: an icon painted left on its face (pixels off the face "
-                   "colour)", icon >= 40, f"{icon} pixels")
-        check.true(f"button {caption}: a caption painted right of the icon (dark pixels)",
-                   text >= 10, f"{text} pixels")
+
+    # A shown window paints a moment later: the faces are looked at until they are painted.
+    def painted():
+        width, height, pixels = fx.capture()
+        left, top = fx.probe.origin(MAIN_WINDOW)
+        marks = {}
+        for control_id, caption, _ in BUTTONS:
+            r = children[control_id].rect
+            marks[caption] = face_marks(width, height, pixels,
+                                        (left + r[0], top + r[1], left + r[2], top + r[3]))
+        return all(icon >= 40 and text >= 10 for icon, text in marks.values()), marks
+    check.wait_until("each button's face painted with an icon left (40 or more pixels off the "
+                     "face colour) and a caption right of it (10 or more dark pixels): "
+                     "{caption: (icon pixels, caption pixels)}", painted, 10)
     end_with_exit(fx, proc, "close")
 
 
