@@ -23,11 +23,11 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    """CPU seconds of a live process and of the children it has waited for."""
+    """CPU seconds of a live process itself and of the children it has waited for."""
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     utime, stime, cutime, cstime = (int(fields[i]) for i in (11, 12, 13, 14))
-    return (utime + stime + cutime + cstime) / TICKS
+    return (utime + stime) / TICKS, (cutime + cstime) / TICKS
 
 
 class Rig:
@@ -101,8 +101,9 @@ class Rig:
 
 
 def measure(rig, seconds, change=None, every=None):
-    """CPU seconds per minute of the collector and its smbstatus runs, and the snapshot's
-    greatest age seen every 0.1 s, while change() runs every `every` seconds."""
+    """CPU seconds per minute of the collector with its smbstatus runs and of the collector
+    itself, and the snapshot's greatest age seen every 0.1 s, while change() runs every `every`
+    seconds."""
     worst = 0.0
     begin_cpu, began = cpu_seconds(rig.proc.pid), time.monotonic()
     next_change = began
@@ -113,8 +114,8 @@ def measure(rig, seconds, change=None, every=None):
         worst = max(worst, rig.age())
         time.sleep(0.1)
     elapsed = time.monotonic() - began
-    cpu = (cpu_seconds(rig.proc.pid) - begin_cpu) * 60 / elapsed
-    return cpu, worst
+    own, children = (now - then for now, then in zip(cpu_seconds(rig.proc.pid), begin_cpu))
+    return (own + children) * 60 / elapsed, own * 60 / elapsed, worst
 
 
 def toggler(client, path):
@@ -129,9 +130,9 @@ def toggler(client, path):
     return change
 
 
-def report_cost(label, cpu, worst):
-    print(f"  {label}: {cpu:.2f} CPU-s per minute ({cpu / 60 * 100:.2f} % of a core), "
-          f"snapshot at most {worst:.2f} s old")
+def report_cost(label, cpu, own, worst):
+    print(f"  {label}: {cpu:.2f} CPU-s per minute ({cpu / 60 * 100:.2f} % of a core; the "
+          f"collector itself {own:.2f}), snapshot at most {worst:.2f} s old")
 
 
 def quiet_and_changing(collector, port, seconds):
@@ -215,7 +216,7 @@ def read_times(collector, port, sizes):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
             once = time.monotonic() - began
             rig.start_collector()
-            _, worst = measure(rig, 10)
+            worst = measure(rig, 10)[2]
             rig.stop_collector()
             print(f"  {size:>7} opens: smbstatus -B -n {min(runs) * 1000:.0f} ms, "
                   f"{min(cpu) * 1000:.0f} ms CPU (best of 5); "
