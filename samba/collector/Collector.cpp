@@ -103,11 +103,22 @@ std::string Collector::Cycle() {
   // The signal is taken before the read: a change while smbstatus runs shows at the next cycle.
   ChangeSignal signal = ReadChangeSignal(m_paths.lockDirectory);
   const std::int64_t now = NowMs();
-  if (m_reading && m_reading->smbd == *before.process && m_reading->signal == signal &&
-      now - m_reading->fullReadMs < kFullReadEvery.count() && now >= m_reading->fullReadMs) {
-    return Renew(now);
+  m_readWaitsMs = 0;
+  if (m_reading && m_reading->smbd == *before.process) {
+    const ReadDecision decision =
+        DecideRead({m_reading->fullReadMs, !(m_reading->signal == signal)}, now, m_options.interval);
+    if (decision.step == ReadDecision::Step::Renew) return Renew(now);
+    if (decision.step == ReadDecision::Step::Wait) {
+      m_readWaitsMs = decision.waitMs;
+      return {};
+    }
   }
   return FullRead(*before.process, std::move(signal));
+}
+
+std::chrono::milliseconds Collector::PauseBeforeNextCycle() const {
+  if (m_readWaitsMs > 0 && m_readWaitsMs < m_options.interval.count()) return std::chrono::milliseconds(m_readWaitsMs);
+  return m_options.interval;
 }
 
 std::string Collector::Renew(std::int64_t nowMs) {

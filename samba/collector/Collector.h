@@ -10,6 +10,7 @@
 
 #include "samba/SambaStatus.h"
 #include "samba/collector/ChangeSignal.h"
+#include "samba/collector/ReadSchedule.h"
 #include "samba/collector/Requests.h"
 #include "samba/collector/SambaTools.h"
 #include "samba/collector/ServerCheck.h"
@@ -27,18 +28,20 @@ struct CollectorOptions {
 };
 
 // Reads the server fully only when its change signal moved, or when the last full read is
-// older than kFullReadEvery; every other Cycle only checks that the same smbd still runs and
-// renews the snapshot's time, so the adapter can tell a quiet server from a stopped collector.
+// older than kFullReadEvery, at the pace of ReadSchedule; every other Cycle only checks that the
+// same smbd still runs and renews the snapshot's time, so the adapter can tell a quiet server
+// from a stopped collector. A change waiting for its read leaves the snapshot's time as it was.
 // A read counts only when the same smbd process ran before and after it. A failed read leaves
 // the last good snapshot as it was, so its age tells the adapter the lists are old.
 class Collector {
  public:
-  static constexpr std::chrono::milliseconds kFullReadEvery{30000};
-
   // Without an operators group (nullopt) no Disconnect request is taken.
   Collector(CollectorOptions options, gid_t group, std::optional<gid_t> operators = std::nullopt);
-  // An empty text when the snapshot was written, else why the read failed.
+  // An empty text when the snapshot was written or a change waits for its read, else why the
+  // read failed.
   std::string Cycle();
+  // The pause before the next Cycle: the check period, or less when a change waits for its read.
+  std::chrono::milliseconds PauseBeforeNextCycle() const;
   std::int64_t LastGoodMs() const { return m_lastGoodMs; }
   std::uint64_t FullReads() const { return m_fullReads; }
   // Answers the Disconnect requests waiting; an empty text, else why none can be taken.
@@ -67,6 +70,7 @@ class Collector {
   std::optional<Reading> m_reading;
   std::optional<RequestBox> m_requests;
   std::int64_t m_lastGoodMs = 0;
+  std::int64_t m_readWaitsMs = 0;  // how long a change waits for its read, 0 when none does
   std::uint64_t m_fullReads = 0;
 };
 

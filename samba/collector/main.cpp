@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
       if (!requestProblem.empty()) Say(requestProblem);
       lastRequestProblem = requestProblem;
     }
-    const timespec pause{static_cast<time_t>(options.interval.count() / 1000),
-                         static_cast<long>(options.interval.count() % 1000) * 1000000};
+    const std::chrono::milliseconds wait = collector.PauseBeforeNextCycle();
+    const timespec pause{static_cast<time_t>(wait.count() / 1000), static_cast<long>(wait.count() % 1000) * 1000000};
     siginfo_t info{};
     const int stop = ::sigtimedwait(&stops, &info, &pause);
     if (stop > 0) {
