@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // When the collector reads the server fully. Each reading costs a whole smbstatus run, most of
-// it the program's start-up, so under steady churn reading at every check would spend a core's
-// twentieth on a busy server. A change seen soon after a full read therefore waits until the
+// it the program's start-up, so under steady churn reading at every check costs about a tenth
+// of a core. A change seen soon after a full read therefore waits until the
 // read is one and a half check periods old: a busy server is read at that pace, a change after
 // a quiet spell is read at the next check, and no change is dropped, since the signal of the
 // last full read stays what the next check compares with.
