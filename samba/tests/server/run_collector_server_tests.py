@@ -87,11 +87,15 @@ class Server:
             raise Failure(f"the private smbd did not start: {done.stderr.strip()}")
         # Its configuration, state, pid and the demo user's password are in a folder of root's.
         self.private = done.stdout.strip()
-        self.conf = os.path.join(self.private, "smb.conf")
-        with open(os.path.join(self.private, "smbd.pid"), encoding="ascii") as f:
-            self.pid = int(f.read().strip())
-        from smbclients import demo_password
-        self.password = demo_password(self.private)
+        try:
+            self.conf = os.path.join(self.private, "smb.conf")
+            with open(os.path.join(self.private, "smbd.pid"), encoding="ascii") as f:
+                self.pid = int(f.read().strip())
+            from smbclients import demo_password
+            self.password = demo_password(self.private)
+        except BaseException:  # a server no case will stop
+            self.stop()
+            raise
 
     def stop(self):
         subprocess.run([SERVER_SCRIPT, "stop", self.folder], check=False)
