@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <tuple>
 
 #include "samba/Decimal.h"
 
@@ -70,12 +68,6 @@ const json& MemberObject(const json& doc, const char* name) {
   return it != doc.end() && it->is_object() ? *it : kEmpty;
 }
 
-struct SessionKey {
-  std::uint64_t pid;
-  std::uint64_t uid;
-  auto operator<=>(const SessionKey&) const = default;
-};
-
 }  // namespace
 
 std::vector<ShareConfig> ParseTestparmShares(std::string_view text) {
@@ -100,26 +92,6 @@ std::vector<ShareConfig> ParseTestparmShares(std::string_view text) {
     if (key == "path") shares.back().path = value;
   }
   return shares;
-}
-
-std::string WindowsPath(std::string_view unixPath) {
-  if (unixPath.empty()) return {};
-  // A Linux name may hold a backslash; shown as one it would read as a folder separator, and
-  // the file named a\b would share a row with the file b in the folder a. The byte 0x5C is
-  // never part of a longer UTF-8 sequence, so it can be swapped on its own.
-  constexpr std::string_view kFullwidthBackslash = "\xEF\xBC\xBC";  // U+FF3C
-  std::string out = "Z:";
-  if (unixPath.front() != '/') out += '\\';
-  for (char c : unixPath) {
-    if (c == '/') {
-      out += '\\';
-    } else if (c == '\\') {
-      out += kFullwidthBackslash;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::optional<std::int64_t> ParseIsoTime(std::string_view text) {
@@ -168,8 +140,7 @@ std::optional<std::int64_t> ParseIsoTime(std::string_view text) {
   return static_cast<std::int64_t>(timegm(&parts)) - offset;
 }
 
-StatusResult MapStatus(std::string_view smbstatusJson, const std::vector<ShareConfig>& shares,
-                       std::int64_t takenAtMs) {
+ParsedStatus ParseStatusJson(std::string_view smbstatusJson) {
   const json doc = json::parse(smbstatusJson, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return {std::nullopt, "smbstatus printed no valid JSON"};
   const auto sessionsIt = doc.find("sessions");
@@ -177,94 +148,52 @@ StatusResult MapStatus(std::string_view smbstatusJson, const std::vector<ShareCo
   if (sessionsIt == doc.end() || !sessionsIt->is_object() || tconsIt == doc.end() || !tconsIt->is_object()) {
     return {std::nullopt, "smbstatus printed no session list (it lists sessions to root only)"};
   }
-
-  // Tree connects: the first of each session, and the number per share.
-  std::map<std::string, std::int64_t> firstConnect;
-  std::map<std::string, std::uint32_t> connectsPerShare;
+  ServerStatus status;
   for (const auto& [id, tcon] : tconsIt->items()) {
-    ++connectsPerShare[Lower(TextOf(tcon, "service"))];
-    const auto at = ParseIsoTime(TextOf(tcon, "connected_at"));
-    const std::string session = TextOf(tcon, "session_id");
-    if (!at || session.empty()) continue;
-    const auto [it, inserted] = firstConnect.emplace(session, *at);
-    if (!inserted) it->second = std::min(it->second, *at);
+    status.treeConnects.push_back({TextOf(tcon, "service"), ProcessOf(tcon).value_or(0),
+                                   TextOf(tcon, "session_id"), ParseIsoTime(TextOf(tcon, "connected_at"))});
   }
-
-  // Byte-range locks per file and process.
-  std::map<std::pair<std::string, std::uint64_t>, std::uint32_t> locks;
   for (const auto& [path, entry] : MemberObject(doc, "byte_range_locks").items()) {
     const auto list = entry.find("locks");
     if (list == entry.end() || !list->is_array()) continue;
     for (const json& lock : *list) {
-      if (const auto pid = ProcessOf(lock)) ++locks[{path, *pid}];
+      if (const auto pid = ProcessOf(lock)) status.locks.push_back({*pid, path});
     }
   }
-
-  struct Open {
-    std::string path;
-    std::uint64_t pid;
-    std::uint64_t uid;
-    std::uint64_t shareFileId;
-    std::uint32_t accessMask;
-    std::string userName;
-  };
-  std::vector<Open> opens;
-  std::map<SessionKey, std::uint32_t> opensPerSession;
   for (const auto& [path, file] : MemberObject(doc, "open_files").items()) {
     for (const auto& [key, open] : MemberObject(file, "opens").items()) {
       const auto pid = ProcessOf(open);
       const auto uid = NumberOf(open, "uid");
       if (!pid || !uid) continue;
       const auto mask = NumberOf(open.value("access_mask", json::object()), "hex");
-      opens.push_back({path, *pid, *uid, NumberOf(open, "share_file_id").value_or(0),
-                       static_cast<std::uint32_t>(mask.value_or(0)), TextOf(open, "username")});
-      ++opensPerSession[{*pid, *uid}];
+      const std::string user = TextOf(open, "username");
+      const auto& server = open.value("server_id", json::object());
+      status.opens.push_back({*pid, *uid, static_cast<std::uint32_t>(mask.value_or(0)), path,
+                              user.empty() ? std::nullopt : std::optional<std::string>(user),
+                              std::to_string(*pid) + "/" + TextOf(server, "unique_id") + "/" +
+                                  TextOf(open, "share_file_id")});
     }
   }
-
-  Snapshot snapshot;
-  snapshot.takenAtMs = takenAtMs;
-  std::map<SessionKey, std::string> sessionUsers;
   for (const auto& [id, session] : sessionsIt->items()) {
+    // A session still logging on has no uid yet (-1) and a placeholder for a user name.
     const auto pid = ProcessOf(session);
     const auto uid = NumberOf(session, "uid");
-    SnapshotSession& s = snapshot.sessions.emplace_back();
-    s.clientName = TextOf(session, "remote_machine");
-    s.userName = TextOf(session, "username");
-    if (pid && uid) {
-      const SessionKey key{*pid, *uid};
-      const auto count = opensPerSession.find(key);
-      s.numOpens = count == opensPerSession.end() ? 0 : count->second;
-      sessionUsers.emplace(key, s.userName);
-    }
+    if (!pid || !uid || *uid == kNoUid) continue;
     std::string sessionId = TextOf(session, "session_id");
     if (sessionId.empty()) sessionId = id;
-    const auto connect = firstConnect.find(sessionId);
-    s.connectedAt = connect == firstConnect.end() ? 0 : connect->second;
+    status.sessions.push_back({*pid, *uid, sessionId, TextOf(session, "remote_machine"),
+                               TextOf(session, "username"),
+                               std::to_string(*pid) + "/" + TextOf(session.value("server_id", json::object()), "unique_id") +
+                                   "/" + sessionId});
   }
+  return {std::move(status), {}};
+}
 
-  constexpr std::uint32_t kReadData = 0x1, kWriteData = 0x2, kAppendData = 0x4;
-  for (const Open& open : opens) {
-    SnapshotFile& f = snapshot.files.emplace_back();
-    f.id = static_cast<std::uint32_t>((open.pid << 16) | (open.shareFileId & 0xFFFF));
-    f.permissions = ((open.accessMask & kReadData) ? kPermFileRead : 0) |
-                    ((open.accessMask & (kWriteData | kAppendData)) ? kPermFileWrite : 0);
-    const auto held = locks.find({open.path, open.pid});
-    f.numLocks = held == locks.end() ? 0 : held->second;
-    f.path = WindowsPath(open.path);
-    f.userName = open.userName;
-    if (f.userName.empty()) {
-      const auto user = sessionUsers.find({open.pid, open.uid});
-      f.userName = user != sessionUsers.end() ? user->second : std::to_string(open.uid);
-    }
-  }
-
-  for (const ShareConfig& share : shares) {
-    const auto uses = connectsPerShare.find(Lower(share.name));
-    snapshot.shares.push_back({share.name, share.comment, WindowsPath(share.path),
-                               uses == connectsPerShare.end() ? 0 : uses->second});
-  }
-  return {std::move(snapshot), {}};
+StatusResult MapStatus(std::string_view smbstatusJson, const std::vector<ShareConfig>& shares,
+                       std::int64_t takenAtMs, RowIds& ids) {
+  ParsedStatus parsed = ParseStatusJson(smbstatusJson);
+  if (!parsed.status) return {std::nullopt, parsed.error};
+  return {MapServerStatus(*parsed.status, shares, takenAtMs, ids, nullptr), {}};
 }
 
 }  // namespace samba

@@ -13,6 +13,7 @@ struct SnapshotSession {
   std::string userName;
   std::uint32_t numOpens = 0;
   std::int64_t connectedAt = 0;  // seconds since 1970 of its first tree connect; 0: none yet
+  std::uint32_t id = 0;          // the collector's own, named by a Disconnect request
   bool operator==(const SnapshotSession&) const = default;
 };
 
@@ -34,7 +35,7 @@ struct SnapshotShare {
 };
 
 struct Snapshot {
-  std::int64_t takenAtMs = 0;  // milliseconds since 1970, when smbstatus was started
+  std::int64_t takenAtMs = 0;  // milliseconds since 1970, when the collector last read the server or found it unchanged
   std::vector<SnapshotSession> sessions;
   std::vector<SnapshotFile> files;
   std::vector<SnapshotShare> shares;

@@ -10,7 +10,7 @@ namespace samba {
 namespace {
 
 constexpr std::string_view kMagic = "tallowfen-samba-snapshot";
-constexpr std::string_view kVersion = "1";
+constexpr std::string_view kVersion = "2";
 
 void AppendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
@@ -47,7 +47,7 @@ std::optional<std::string> Unescape(std::string_view text) {
 // The kinds of line, each with its number of fields (the kind word included).
 enum class Kind { kSession, kFile, kShare, kTaken, kEnd, kUnknown };
 
-constexpr std::size_t kSessionFields = 5, kFileFields = 6, kShareFields = 5, kTakenFields = 2, kEndFields = 2;
+constexpr std::size_t kSessionFields = 6, kFileFields = 6, kShareFields = 5, kTakenFields = 2, kEndFields = 2;
 
 // Only the first word is looked at, and no further than the line's first TAB.
 Kind KindOf(std::string_view line) {
@@ -198,7 +198,7 @@ std::string FormatSnapshot(const Snapshot& snapshot) {
   Line(out).Word(kMagic).Word(kVersion);
   Line(out).Word("taken").Number(snapshot.takenAtMs);
   for (const SnapshotSession& s : snapshot.sessions) {
-    Line(out).Word("session").Text(s.clientName).Text(s.userName).Number(s.numOpens).Number(s.connectedAt);
+    Line(out).Word("session").Text(s.clientName).Text(s.userName).Number(s.numOpens).Number(s.connectedAt).Number(s.id);
   }
   for (const SnapshotFile& f : snapshot.files) {
     Line(out).Word("file").Number(f.id).Number(f.permissions).Number(f.numLocks).Text(f.path).Text(f.userName);
@@ -246,6 +246,7 @@ std::optional<Snapshot> ParseSnapshot(std::string_view text) {
           s.userName = read.Text();
           s.numOpens = read.template Count<std::uint32_t>();
           s.connectedAt = read.template Count<std::int64_t>();
+          s.id = read.template Count<std::uint32_t>();
         });
         break;
       case Kind::kFile:

@@ -11,9 +11,9 @@
 // The snapshot file: UTF-8 text, one item per line, fields separated by TAB, lines ending in
 // LF. Text fields escape backslash, TAB, CR and LF as \\ \t \r \n. Layout (README of samba/):
 //
-//   tallowfen-samba-snapshot  1
+//   tallowfen-samba-snapshot  2
 //   taken    <milliseconds since 1970>
-//   session  <client>  <user>  <open count>  <first tree connect, seconds since 1970, or 0>
+//   session  <client>  <user>  <open count>  <first tree connect, seconds since 1970, or 0>  <id>
 //   file     <id>  <permissions>  <lock count>  <path>  <user>
 //   share    <name>  <remark>  <path>  <connections>
 //   end      <number of session, file and share lines>

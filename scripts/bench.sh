@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench tallowfen-collector
 build/native/bin/tracker_bench
-/usr/bin/python3 samba/bench/collector_cost.py build/native/bin/tallowfen-collector 30
+# The collector against a private smbd with real clients (add --opens 10,1000,10000,100000 for
+# the largest server measured; making 100,000 opens takes several minutes).
+/usr/bin/python3 samba/bench/collector_scale.py build/native/bin/tallowfen-collector
 cmake --preset windows >/dev/null &&
   cmake --build --preset windows --target list_refresh_bench samba_adapter_bench Tallowfen tfprobe \
     netapi32_standin desktop_keeper

@@ -7,7 +7,7 @@
 #
 # DIR only names the server (one per DIR); nothing is read from it or written into it, since it is
 # usually in a build tree whose owner need not be root. What root's smbd and collector read lives in
-# the private folder /run/tallowfen-samba/<hash of DIR> (root, mode 0700): smb.conf, Samba's state,
+# the private folder /run/tallowfen-samba/<hash of DIR> (root, mode 0711): smb.conf, Samba's state,
 # smbd.pid, the demo user's password (file "password"), the share's location (file "share-root")
 # and room for a snapshot ("snapshot/"). The share's files are in a fresh folder made by mktemp
 # under /tmp, short enough to read as a path; only they belong to the demo user.
@@ -27,12 +27,17 @@ fail() {
   exit 1
 }
 
-# A folder that only root can change: a real folder (not a link), owned by root, mode 0700.
+# A folder that only root can change or list: a real folder (not a link), owned by root, mode
+# 0711. Others may pass through it: smbd's children run as the client's user while they look at
+# Samba's lock directory in it, and one that cannot read there takes the other processes' opens
+# of a file for stale and drops them. (0700 is what earlier starts made; it becomes 0711.)
 check_root_only_folder() {
-  local folder=$1
+  local folder=$1 mode
   [ -d "$folder" ] && [ ! -L "$folder" ] || fail "$folder is not a folder"
-  [ "$(stat -c '%u %a' "$folder")" = "0 700" ] ||
+  mode=$(stat -c '%u %a' "$folder")
+  [ "$mode" = "0 711" ] || [ "$mode" = "0 700" ] ||
     fail "$folder is not root's own folder (owner and mode $(stat -c '%U %a' "$folder")); remove it and start again"
+  chmod 0711 "$folder"
 }
 
 private_folder() {
@@ -44,9 +49,9 @@ private_folder() {
 
 make_private_folder() {
   local private=$1
-  [ -e "$private_root" ] || mkdir -m 0700 "$private_root"
+  [ -e "$private_root" ] || mkdir -m 0711 "$private_root"
   check_root_only_folder "$private_root"
-  [ -e "$private" ] || mkdir -m 0700 "$private"
+  [ -e "$private" ] || mkdir -m 0711 "$private"
   check_root_only_folder "$private"
 }
 

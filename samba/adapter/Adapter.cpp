@@ -11,6 +11,7 @@
 
 #include "samba/SnapshotText.h"
 #include "samba/Utf16.h"
+#include "samba/adapter/DisconnectRequest.h"
 #include "samba/adapter/RecordBuffer.h"
 #include "samba/adapter/SnapshotSource.h"
 
@@ -196,6 +197,31 @@ NET_API_STATUS ShareEnum(LMSTR servername, DWORD level, LPBYTE* bufptr, LPDWORD 
   });
 }
 
+// Each session of that client and user (either may be left out, not both) is ended through the
+// collector. On Samba this ends the client's whole connection, with every session on it.
+NET_API_STATUS SessionDel(LMSTR servername, LMSTR UncClientName, LMSTR username) {
+  if (!IsLocal(servername)) return ERROR_NOT_SUPPORTED;
+  if (!Given(UncClientName) && !Given(username)) return ERROR_INVALID_PARAMETER;
+  const adapter::Loaded loaded = adapter::LoadSnapshot();
+  if (loaded.status != NERR_Success) return loaded.status;
+  std::u16string client = Wide(UncClientName);
+  while (!client.empty() && client.front() == u'\\') client.erase(0, 1);
+  const std::u16string user = Wide(username);
+  bool found = false, ended = false;
+  for (const samba::SnapshotSession& s : loaded.snapshot->sessions) {
+    if ((!client.empty() && !SameText(client, Wide(s.clientName))) || (!user.empty() && !SameText(user, Wide(s.userName)))) {
+      continue;
+    }
+    found = true;
+    const NET_API_STATUS status = adapter::RequestDisconnect(s.id);
+    // A second session of a connection already ended is gone with it.
+    if (status == NERR_ClientNameNotFound && ended) continue;
+    if (status != NERR_Success) return status;
+    ended = true;
+  }
+  return found ? NERR_Success : NERR_ClientNameNotFound;
+}
+
 }  // namespace
 
 extern "C" {
@@ -230,8 +256,8 @@ NET_API_STATUS WINAPI NetApiBufferFree(LPVOID Buffer) {
 
 // Ending a session or closing a file: Samba offers no way to do it that takes a client or a file
 // from the snapshot without building a command from data it read, so neither is supported.
-NET_API_STATUS WINAPI NetSessionDel(LMSTR /*servername*/, LMSTR /*UncClientName*/, LMSTR /*username*/) {
-  return ERROR_NOT_SUPPORTED;
+NET_API_STATUS WINAPI NetSessionDel(LMSTR servername, LMSTR UncClientName, LMSTR username) {
+  return Guarded([&] { return SessionDel(servername, UncClientName, username); });
 }
 
 NET_API_STATUS WINAPI NetFileClose(LMSTR /*servername*/, DWORD /*fileid*/) { return ERROR_NOT_SUPPORTED; }

@@ -98,7 +98,7 @@ void RunLargeCases(const std::string& linuxPath) {
   for (std::size_t i = 0; i < std::size(kLargeCases); ++i) {
     const std::string records = kLargeCases[i].records();
     std::ofstream(LinuxToWindows(linuxPath), std::ios::binary)
-        << "tallowfen-samba-snapshot\t1\ntaken\t" << NowMs() + 2000 << "\n" << records;
+        << "tallowfen-samba-snapshot\t2\ntaken\t" << NowMs() + 2000 << "\n" << records;
     std::wstring command = L"\"" + std::wstring(self) + L"\" --case " + std::to_wstring(i);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

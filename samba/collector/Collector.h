@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 #include "samba/SambaStatus.h"
+#include "samba/collector/ChangeSignal.h"
+#include "samba/collector/ReadSchedule.h"
+#include "samba/collector/Requests.h"
 #include "samba/collector/SambaTools.h"
 #include "samba/collector/ServerCheck.h"
 
@@ -15,31 +19,59 @@ struct CollectorOptions {
   std::string smbConf = "/etc/samba/smb.conf";
   std::string smbstatus = SystemToolPath("smbstatus");
   std::string testparm = SystemToolPath("testparm");
+  std::string smbcontrol = SystemToolPath("smbcontrol");
   std::string snapshotPath = "/run/tallowfen/snapshot";
   std::string groupName = "tallowfen";
+  std::string operatorsGroup = "tallowfen-admin";
   std::chrono::milliseconds interval{1000};
   bool once = false;
 };
 
-// One read of the server per Cycle: the configuration's shares (again only when the file
-// changed), a check that its smbd runs, smbstatus, and the snapshot written. A failed read
-// leaves the last good snapshot as it was, so its age tells the adapter the lists are old.
+// Reads the server fully only when its change signal moved, or when the last full read is
+// older than kFullReadEvery, at the pace of ReadSchedule; every other Cycle only checks that the
+// same smbd still runs and renews the snapshot's time, so the adapter can tell a quiet server
+// from a stopped collector. A change waiting for its read leaves the snapshot's time as it was.
+// A read counts only when the same smbd process ran before and after it. A failed read leaves
+// the last good snapshot as it was, so its age tells the adapter the lists are old.
 class Collector {
  public:
-  Collector(CollectorOptions options, gid_t group);
-  // An empty text when the snapshot was written, else why the read failed.
+  // Without an operators group (nullopt) no Disconnect request is taken.
+  Collector(CollectorOptions options, gid_t group, std::optional<gid_t> operators = std::nullopt);
+  // An empty text when the snapshot was written or a change waits for its read, else why the
+  // read failed.
   std::string Cycle();
+  // The pause before the next Cycle: the check period, or less when a change waits for its read.
+  std::chrono::milliseconds PauseBeforeNextCycle() const;
   std::int64_t LastGoodMs() const { return m_lastGoodMs; }
+  std::uint64_t FullReads() const { return m_fullReads; }
+  // Answers the Disconnect requests waiting; an empty text, else why none can be taken.
+  std::string HandleRequests();
 
  private:
+  struct Reading {
+    SmbdProcess smbd;
+    ChangeSignal signal;
+    std::int64_t fullReadMs = 0;
+    std::string snapshotText;  // as last written, its time line renewed on each write
+    std::unordered_map<std::uint32_t, SmbdProcess> sessionProcesses;  // by session id
+  };
+
   std::string ReadConfiguration();
+  std::string FullRead(const SmbdProcess& smbd, ChangeSignal signal);
+  std::string Renew(std::int64_t nowMs);
+  std::string Disconnect(const Request& request);
 
   CollectorOptions m_options;
   gid_t m_group;
   std::optional<FileStamp> m_configStamp;
   std::vector<samba::ShareConfig> m_shares;
-  std::string m_pidDirectory;
+  ServerPaths m_paths;
+  samba::RowIds m_ids;
+  std::optional<Reading> m_reading;
+  std::optional<RequestBox> m_requests;
   std::int64_t m_lastGoodMs = 0;
+  std::int64_t m_readWaitsMs = 0;  // how long a change waits for its read, 0 when none does
+  std::uint64_t m_fullReads = 0;
 };
 
 std::int64_t NowMs();

@@ -19,7 +19,39 @@ struct FileStamp {
 };
 std::optional<FileStamp> StampOf(const std::string& path);
 
-// The smbd of a configuration is running when `<pid directory>/smbd.pid` names a live process
-// whose name starts with "smbd". Returns an empty text when it runs, else why not.
+// Where a configuration's smbd keeps what the collector looks at (from testparm).
+struct ServerPaths {
+  std::string configFile;
+  std::string pidDirectory;
+  std::string lockDirectory;
+};
+
+// One smbd process: a pid used again by a later process has another start time.
+struct SmbdProcess {
+  pid_t pid = 0;
+  unsigned long long startTime = 0;  // in clock ticks after boot
+  bool operator==(const SmbdProcess&) const = default;
+};
+
+// A live process as /proc tells it: its parent, start time and name.
+struct ProcessInfo {
+  SmbdProcess process;
+  pid_t parent = 0;
+  std::string name;
+};
+std::optional<ProcessInfo> ReadProcess(pid_t pid, const std::string& procRoot = "/proc");
+
+struct SmbdCheck {
+  std::optional<SmbdProcess> process;  // set when this configuration's smbd runs
+  std::string problem;                 // else why not
+};
+
+// The smbd of a configuration runs when `<pid directory>/smbd.pid` names a live process whose
+// name starts with "smbd", which was started with this configuration file (its -s or
+// --configfile, or the built-in one without), and which has its messaging entry in this
+// configuration's lock directory. A pid directory shared with another server thus fails.
 // procRoot is "/proc" except in tests.
-std::string SmbdProblem(const std::string& pidDirectory, const std::string& procRoot = "/proc");
+SmbdCheck FindSmbd(const ServerPaths& paths, const std::string& procRoot = "/proc");
+
+// The configuration an smbd reads when its command line names none.
+inline constexpr const char* kDefaultSmbConf = "/etc/samba/smb.conf";

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tallowfen-collector [--smb-conf FILE] [--snapshot FILE] [--group NAME]\n"
-    "                           [--smbstatus PATH] [--testparm PATH] [--interval MS] [--once]\n"
+    "                           [--operators NAME] [--smbstatus PATH] [--testparm PATH]\n"
+    "                           [--smbcontrol PATH] [--interval MS] [--once]\n"
     "  --smb-conf FILE   the Samba configuration to watch (default /etc/samba/smb.conf)\n"
     "  --snapshot FILE   where to keep the snapshot (default /run/tallowfen/snapshot)\n"
     "  --group NAME      the group that may read the snapshot (default tallowfen)\n"
+    "  --operators NAME  the group that may ask for a Disconnect (default tallowfen-admin)\n"
     "  --smbstatus PATH  Samba's smbstatus, an absolute path (default: found in /usr/bin,\n"
     "                    /usr/sbin, /bin or /sbin)\n"
     "  --testparm PATH   Samba's testparm, likewise\n"
+    "  --smbcontrol PATH Samba's smbcontrol, likewise\n"
     "  --interval MS     pause between two reads (default 1000)\n"
     "  --once            read once; exit code 0 when the snapshot was written\n";
 
@@ -40,13 +44,15 @@ bool ParseOptions(int argc, char** argv, CollectorOptions& options) {
       options.snapshotPath = argv[++i];
     } else if (arg == "--group" && hasValue) {
       options.groupName = argv[++i];
-    } else if ((arg == "--smbstatus" || arg == "--testparm") && hasValue) {
+    } else if (arg == "--operators" && hasValue) {
+      options.operatorsGroup = argv[++i];
+    } else if ((arg == "--smbstatus" || arg == "--testparm" || arg == "--smbcontrol") && hasValue) {
       const std::string path = argv[++i];
       if (path.empty() || path.front() != '/') {
         Say(std::string(arg) + " takes an absolute path");
         return false;
       }
-      (arg == "--smbstatus" ? options.smbstatus : options.testparm) = path;
+      (arg == "--smbstatus" ? options.smbstatus : arg == "--testparm" ? options.testparm : options.smbcontrol) = path;
     } else if (arg == "--interval" && hasValue) {
       const std::string_view value = argv[++i];
       long ms = 0;
@@ -93,7 +99,15 @@ int main(int argc, char** argv) {
   sigaddset(&stops, SIGHUP);
   sigprocmask(SIG_BLOCK, &stops, nullptr);
 
-  Collector collector(options, readers);
+  std::optional<gid_t> operators;
+  if (const group* entry = ::getgrnam(options.operatorsGroup.c_str())) {
+    operators = entry->gr_gid;
+  } else if (!options.once) {
+    Say("no group \"" + options.operatorsGroup + "\": no one may ask for a Disconnect");
+  }
+
+  Collector collector(options, readers, operators);
+  std::string lastRequestProblem;
   std::string lastProblem = "(none yet)";
   for (;;) {
     const std::string problem = collector.Cycle();
@@ -106,8 +120,12 @@ int main(int argc, char** argv) {
       lastProblem = problem;
     }
     if (options.once) return problem.empty() ? 0 : 1;
-    const timespec pause{static_cast<time_t>(options.interval.count() / 1000),
-                         static_cast<long>(options.interval.count() % 1000) * 1000000};
+    if (const std::string requestProblem = collector.HandleRequests(); requestProblem != lastRequestProblem) {
+      if (!requestProblem.empty()) Say(requestProblem);
+      lastRequestProblem = requestProblem;
+    }
+    const std::chrono::milliseconds wait = collector.PauseBeforeNextCycle();
+    const timespec pause{static_cast<time_t>(wait.count() / 1000), static_cast<long>(wait.count() % 1000) * 1000000};
     siginfo_t info{};
     const int stop = ::sigtimedwait(&stops, &info, &pause);
     if (stop > 0) {

@@ -3,7 +3,8 @@
 #   samba/packaging/install-collector.sh [--smb-conf FILE] [--collector PATH]
 #   samba/packaging/install-collector.sh --uninstall
 # Puts tallowfen-collector in /usr/local/sbin, creates the group "tallowfen" (whose members may
-# read the snapshot /run/tallowfen/snapshot) and installs, enables and starts the systemd unit
+# read the snapshot /run/tallowfen/snapshot) and the group "tallowfen-admin" (whose members may
+# also ask for a Disconnect), and installs, enables and starts the systemd unit
 # tallowfen-collector.service. Without systemd it says how to start the collector instead.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,7 +32,7 @@ if [ -n "$uninstall" ]; then
   fi
   rm -f "$unit" "$binary"
   have_systemd && systemctl daemon-reload
-  echo "Removed the collector (the group tallowfen and /run/tallowfen are left as they are)."
+  echo "Removed the collector (the groups tallowfen and tallowfen-admin and /run/tallowfen are left as they are)."
   exit 0
 fi
 
@@ -56,6 +57,7 @@ if [[ ! "$lock_dir" =~ ^/[A-Za-z0-9._/+-]+$ ]]; then
 fi
 
 getent group tallowfen >/dev/null || groupadd --system tallowfen
+getent group tallowfen-admin >/dev/null || groupadd --system tallowfen-admin
 install -m 0755 "$collector" "$binary"
 sed -e "s#--smb-conf /etc/samba/smb.conf#--smb-conf $smb_conf#" \
     -e "s#^ReadWritePaths=/run/tallowfen /run/samba\$#ReadWritePaths=/run/tallowfen $lock_dir#" \
@@ -71,3 +73,4 @@ else
   echo "No systemd here: start it with  $binary --smb-conf $smb_conf &"
 fi
 echo "A user who runs Tallowfen joins the readers with:  usermod -aG tallowfen USER  (then logs in again)."
+echo "An operator, who may also end a client's connection, joins both:  usermod -aG tallowfen,tallowfen-admin USER"

@@ -40,29 +40,56 @@ std::string Read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(SmbdCheck, RunsOnlyWhenThePidFileNamesALiveSmbd) {
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The checks run against a made-up /proc entry for this test's own process, which is alive.
+TEST(SmbdCheck, OnlyALiveSmbdOfThisConfigurationAndLockDirectory) {
   TempFolder temp;
-  const fs::path pids = temp.Path() / "pid";
+  ServerPaths paths{(temp.Path() / "smb.conf").string(), (temp.Path() / "pid").string(),
+                    (temp.Path() / "lock").string()};
   const fs::path proc = temp.Path() / "proc";
   const std::string self = std::to_string(::getpid());
-  fs::create_directories(pids);
+  const fs::path entry = proc / self;
+  Write(paths.configFile, "[global]\n");
+  Write(temp.Path() / "other.conf", "[global]\n");
+  fs::create_directories(paths.pidDirectory);
+  const auto problem = [&] { return FindSmbd(paths, proc.string()).problem; };
 
-  EXPECT_NE(std::string::npos, SmbdProblem(pids.string(), proc.string()).find("no "));
-
-  Write(pids / "smbd.pid", "garbage\n");
-  EXPECT_NE(std::string::npos, SmbdProblem(pids.string(), proc.string()).find("names no process"));
-
+  EXPECT_NE(std::string::npos, problem().find("no ")) << problem();
+  Write(fs::path(paths.pidDirectory) / "smbd.pid", "garbage\n");
+  EXPECT_NE(std::string::npos, problem().find("names no process")) << problem();
   // A process that is gone (pid numbers this large are not handed out here).
-  Write(pids / "smbd.pid", "4194000\n");
-  EXPECT_NE(std::string::npos, SmbdProblem(pids.string(), proc.string()).find("is gone"));
+  Write(fs::path(paths.pidDirectory) / "smbd.pid", "4194000\n");
+  EXPECT_NE(std::string::npos, problem().find("is gone")) << problem();
 
   // A live process that is not smbd: the pid was used again after smbd ended.
-  Write(pids / "smbd.pid", self + "\n");
-  Write(proc / self / "comm", "bash\n");
-  EXPECT_NE(std::string::npos, SmbdProblem(pids.string(), proc.string()).find("\"bash\""));
+  Write(fs::path(paths.pidDirectory) / "smbd.pid", self + "\n");
+  Write(entry / "comm", "bash\n");
+  EXPECT_NE(std::string::npos, problem().find("\"bash\"")) << problem();
 
-  Write(proc / self / "comm", "smbd\n");
-  EXPECT_EQ("", SmbdProblem(pids.string(), proc.string()));
+  // An smbd, but of another configuration whose pid directory is the same.
+  Write(entry / "comm", "smbd\n");
+  Write(entry / "stat", self + " (smbd) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 4242 19 20\n");
+  WriteBytes(entry / "cmdline", std::string("smbd\0-s\0", 8) + (temp.Path() / "other.conf").string() + '\0');
+  EXPECT_NE(std::string::npos, problem().find("other.conf")) << problem();
+  WriteBytes(entry / "cmdline", std::string("/usr/sbin/smbd\0--foreground\0", 29));
+  EXPECT_NE(std::string::npos, problem().find(kDefaultSmbConf)) << problem();
+
+  // Its configuration, relative to where it was started, but it keeps its state elsewhere.
+  fs::create_symlink(temp.Path(), entry / "cwd");
+  WriteBytes(entry / "cmdline", std::string("smbd\0--configfile=smb.conf\0", 27));
+  EXPECT_NE(std::string::npos, problem().find("lock directory")) << problem();
+
+  Write(fs::path(paths.lockDirectory) / "msg.lock" / self, "");
+  const SmbdCheck found = FindSmbd(paths, proc.string());
+  ASSERT_TRUE(found.process) << found.problem;
+  EXPECT_EQ(::getpid(), found.process->pid);
+  EXPECT_EQ(4242u, found.process->startTime);
+  WriteBytes(entry / "cmdline", std::string("smbd\0-s\0", 8) + paths.configFile + '\0');
+  EXPECT_TRUE(FindSmbd(paths, proc.string()).process);
 }
 
 TEST(SnapshotWriter, ReplacesTheFileWholeForOneGroup) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace samba {
 namespace {
@@ -24,8 +26,9 @@ constexpr std::int64_t kConnectMinute = 1797628266;  // 2026-12-18 21:11:06 UTC
 // with open files and locks, one that appends, one without a tree connect) and one from
 // 127.0.0.2 as the non-Latin-1 user łukasz, who locked a range of the same file.
 Snapshot Busy() {
+  RowIds ids;
   const StatusResult result =
-      MapStatus(Fixture("smbstatus-busy.json"), ParseTestparmShares(Fixture("testparm.txt")), kTaken);
+      MapStatus(Fixture("smbstatus-busy.json"), ParseTestparmShares(Fixture("testparm.txt")), kTaken, ids);
   EXPECT_TRUE(result.snapshot) << result.error;
   return result.snapshot.value_or(Snapshot{});
 }
@@ -39,21 +42,28 @@ TEST(SambaStatus, SessionsOfABusyServer) {
       {"127.0.0.1", "tfdemo", 0, 0},                    // logged on, no tree connect
       {"127.0.0.1", "tfdemo", 3, kConnectMinute},       // three files open
   };
-  EXPECT_EQ(expected, snapshot.sessions);
+  std::vector<SnapshotSession> sessions = snapshot.sessions;
+  std::set<std::uint32_t> ids;
+  for (SnapshotSession& session : sessions) ids.insert(std::exchange(session.id, 0));
+  EXPECT_EQ(expected, sessions);
+  EXPECT_EQ(expected.size(), ids.size());
 }
 
 TEST(SambaStatus, OpenFilesOfABusyServer) {
-  const Snapshot snapshot = Busy();
+  Snapshot snapshot = Busy();
   constexpr std::uint32_t kRead = kPermFileRead, kReadWrite = kPermFileRead | kPermFileWrite;
   // Locks count per process: 24447 holds two ranges of plan.txt, 24445 one, 24449 none.
   const std::vector<SnapshotFile> expected = {
-      {(24447u << 16) | 6, kRead, 0, "Z:\\tmp\\smbx\\share\\D\xC3\xB6kumente\\\xCE\xA9mega.txt", "tfdemo"},
-      {static_cast<std::uint32_t>((24445u << 16) | 3), kReadWrite, 1, "Z:\\tmp\\smbx\\share\\plan.txt", "\xC5\x82ukasz"},
-      {static_cast<std::uint32_t>((24447u << 16) | 3), kReadWrite, 2, "Z:\\tmp\\smbx\\share\\plan.txt", "tfdemo"},
-      {static_cast<std::uint32_t>((24449u << 16) | 3), kReadWrite, 0, "Z:\\tmp\\smbx\\share\\plan.txt", "tfdemo"},
-      {(24447u << 16) | 5, kRead, 0, "Z:\\tmp\\smbx\\share\\readme.txt", "tfdemo"},
+      {0, kRead, 0, "Z:\\tmp\\smbx\\share\\D\xC3\xB6kumente\\\xCE\xA9mega.txt", "tfdemo"},
+      {0, kReadWrite, 1, "Z:\\tmp\\smbx\\share\\plan.txt", "\xC5\x82ukasz"},
+      {0, kReadWrite, 2, "Z:\\tmp\\smbx\\share\\plan.txt", "tfdemo"},
+      {0, kReadWrite, 0, "Z:\\tmp\\smbx\\share\\plan.txt", "tfdemo"},
+      {0, kRead, 0, "Z:\\tmp\\smbx\\share\\readme.txt", "tfdemo"},
   };
+  std::set<std::uint32_t> ids;
+  for (SnapshotFile& file : snapshot.files) ids.insert(std::exchange(file.id, 0));
   EXPECT_EQ(expected, snapshot.files);
+  EXPECT_EQ(expected.size(), ids.size());
 }
 
 TEST(SambaStatus, SharesWithTheirTreeConnects) {
@@ -65,8 +75,9 @@ TEST(SambaStatus, SharesWithTheirTreeConnects) {
 }
 
 TEST(SambaStatus, AServerNoClientHasUsedYetIsAnEmptyServer) {
+  RowIds ids;
   const StatusResult result =
-      MapStatus(Fixture("smbstatus-fresh.json"), ParseTestparmShares(Fixture("testparm.txt")), kTaken);
+      MapStatus(Fixture("smbstatus-fresh.json"), ParseTestparmShares(Fixture("testparm.txt")), kTaken, ids);
   ASSERT_TRUE(result.snapshot) << result.error;
   EXPECT_TRUE(result.snapshot->sessions.empty());
   EXPECT_TRUE(result.snapshot->files.empty());
@@ -87,7 +98,8 @@ TEST(SambaStatus, OutputWithoutASessionListIsAFailure) {
       {"no tree connects", R"({"sessions": {}})"},
   };
   for (const auto& c : cases) {
-    const StatusResult result = MapStatus(c.output, {}, kTaken);
+    RowIds ids;
+    const StatusResult result = MapStatus(c.output, {}, kTaken, ids);
     EXPECT_FALSE(result.snapshot) << c.what;
     EXPECT_FALSE(result.error.empty()) << c.what;
   }
@@ -104,7 +116,8 @@ TEST(SambaStatus, FileUserFallsBackToTheSessionThenTheUid) {
                   "access_mask": {"hex": "0x00000004"}},
         "301/2": {"server_id": {"pid": "301"}, "uid": 1001, "share_file_id": "2",
                   "access_mask": {"hex": "0x00000000"}}}}}})";
-  const StatusResult result = MapStatus(output, {}, kTaken);
+  RowIds ids;
+  const StatusResult result = MapStatus(output, {}, kTaken, ids);
   ASSERT_TRUE(result.snapshot) << result.error;
   ASSERT_EQ(2u, result.snapshot->files.size());
   EXPECT_EQ("anna", result.snapshot->files[0].userName);
@@ -159,7 +172,8 @@ TEST(SambaStatus, ABackslashInANameIsNoFolderSeparator) {
                                  "share_file_id": "1", "access_mask": {"hex": "0x00000001"}}}},
       "/srv/back/slash.txt": {"opens": {"300/2": {"server_id": {"pid": "300"}, "uid": 1000,
                               "share_file_id": "2", "access_mask": {"hex": "0x00000001"}}}}}})";
-  const StatusResult result = MapStatus(output, {}, kTaken);
+  RowIds ids;
+  const StatusResult result = MapStatus(output, {}, kTaken, ids);
   ASSERT_TRUE(result.snapshot) << result.error;
   ASSERT_EQ(2u, result.snapshot->files.size());
   std::vector<std::string> paths;

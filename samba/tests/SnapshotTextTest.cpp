@@ -10,7 +10,7 @@ namespace {
 Snapshot Sample() {
   Snapshot s;
   s.takenAtMs = 1797628267123;
-  s.sessions = {{"127.0.0.2", "\xC5\x82ukasz", 2, 1797628266}, {"host\twith\ttabs", "a\\b", 0, 0}};
+  s.sessions = {{"127.0.0.2", "\xC5\x82ukasz", 2, 1797628266, 4000000001u}, {"host\twith\ttabs", "a\\b", 0, 0, 7}};
   s.files = {{0x5F7D0003, 3, 1, "Z:\\srv\\line\nbreak\r.txt", "\xE6\x96\x87"}};
   s.shares = {{"demo", "", "Z:\\srv\\demo", 4}};
   return s;
@@ -18,10 +18,10 @@ Snapshot Sample() {
 
 TEST(SnapshotText, TheDocumentedForm) {
   EXPECT_EQ(
-      "tallowfen-samba-snapshot\t1\n"
+      "tallowfen-samba-snapshot\t2\n"
       "taken\t1797628267123\n"
-      "session\t127.0.0.2\t\xC5\x82ukasz\t2\t1797628266\n"
-      "session\thost\\twith\\ttabs\ta\\\\b\t0\t0\n"
+      "session\t127.0.0.2\t\xC5\x82ukasz\t2\t1797628266\t4000000001\n"
+      "session\thost\\twith\\ttabs\ta\\\\b\t0\t0\t7\n"
       "file\t1602027523\t3\t1\tZ:\\\\srv\\\\line\\nbreak\\r.txt\t\xE6\x96\x87\n"
       "share\tdemo\t\tZ:\\\\srv\\\\demo\t4\n"
       "end\t4\n",
@@ -37,7 +37,7 @@ TEST(SnapshotText, ReadsBackWhatItWrites) {
 
 TEST(SnapshotText, MalformedFilesAreRejected) {
   const std::string good = FormatSnapshot(Sample());
-  const std::string head = "tallowfen-samba-snapshot\t1\ntaken\t1\n";
+  const std::string head = "tallowfen-samba-snapshot\t2\ntaken\t1\n";
   const struct {
     const char* what;
     std::string text;
@@ -46,9 +46,9 @@ TEST(SnapshotText, MalformedFilesAreRejected) {
       {"cut before the end line", good.substr(0, good.find("end\t"))},
       {"last line without its newline", good.substr(0, good.size() - 1)},
       {"count that does not match", head + "share\ta\tb\tc\t1\nend\t2\n"},
-      {"another version", "tallowfen-samba-snapshot\t2\ntaken\t1\nend\t0\n"},
+      {"the version before session ids", "tallowfen-samba-snapshot\t1\ntaken\t1\nend\t0\n"},
       {"another file", "hello\nend\t0\n"},
-      {"no time", "tallowfen-samba-snapshot\t1\nend\t0\n"},
+      {"no time", "tallowfen-samba-snapshot\t2\nend\t0\n"},
       {"a field missing", head + "share\ta\tb\t1\nend\t1\n"},
       {"a field too many", head + "share\ta\tb\tc\t1\tx\nend\t1\n"},
       {"a count that is not a number", head + "share\ta\tb\tc\tmany\nend\t1\n"},
@@ -56,7 +56,7 @@ TEST(SnapshotText, MalformedFilesAreRejected) {
       {"an unknown escape", head + "share\ta\\q\tb\tc\t1\nend\t1\n"},
       {"an unknown line", head + "printer\tx\nend\t0\n"},
       {"lines after the end", head + "end\t0\nend\t0\n"},
-      {"the time after a record", "tallowfen-samba-snapshot\t1\nshare\ta\tb\tc\t1\ntaken\t1\nend\t1\n"},
+      {"the time after a record", "tallowfen-samba-snapshot\t2\nshare\ta\tb\tc\t1\ntaken\t1\nend\t1\n"},
       {"a second time", head + "taken\t2\nend\t0\n"},
       {"an unknown line of many fields", head + "printer" + std::string(100000, '\t') + "\nend\t1\n"},
       {"a record of many fields", head + "file" + std::string(100000, '\t') + "\nend\t1\n"},
@@ -77,7 +77,7 @@ TEST(SnapshotText, TheLongestRealLineIsReadAndTheCapIsShared) {
   EXPECT_EQ(longest, ParseSnapshot(text));
 
   // A share line of R remark bytes takes R + 11 bytes with its LF.
-  const std::string head = "tallowfen-samba-snapshot\t1\ntaken\t1\n";
+  const std::string head = "tallowfen-samba-snapshot\t2\ntaken\t1\n";
   const std::string atCap = head + "share\t" + std::string(kMaxLineBytes - 11, 'r') + "\t\t\t1\nend\t1\n";
   const std::string overCap = head + "share\t" + std::string(kMaxLineBytes - 10, 'r') + "\t\t\t1\nend\t1\n";
   EXPECT_TRUE(WithinReadLimits(atCap));

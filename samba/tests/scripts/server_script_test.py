@@ -225,7 +225,8 @@ class ServerScriptTest(unittest.TestCase):
         self.start()
         config = smbd_config(self.smbd)
         folder = os.path.dirname(config)
-        self.assertEqual((0, 0o700), (os.lstat(folder).st_uid, stat.S_IMODE(os.lstat(folder).st_mode)))
+        self.assertEqual((0, 0o711), (os.lstat(folder).st_uid, stat.S_IMODE(os.lstat(folder).st_mode)))
+        self.assertNotEqual(0, as_tester("ls", folder), "another user lists the private folder")
         path = config
         while path != "/":
             info = os.lstat(path)
@@ -242,6 +243,23 @@ class ServerScriptTest(unittest.TestCase):
         for path, writable in ((os.path.join(shares, "demo"), True), (shares, False), (folder, False)):
             code = subprocess.run([*demo_user, "test", "-w", path]).returncode
             self.assertEqual(writable, code == 0, f"{path} writable by the demo user")
+
+    def test_opens_of_one_file_by_several_clients_are_all_kept(self):
+        # Each smbd child, running as the client's user, must reach the others' entries in the
+        # lock directory; one that cannot takes their opens for stale and drops them.
+        from smbclients import Client, demo_password
+        self.start()
+        password = demo_password(self.private)
+        clients = [Client(self.port, password, f"127.0.0.{n}") for n in (2, 3, 4)]
+        try:
+            for client in clients:
+                client.open("demo", "report.txt")
+            out = subprocess.run(["smbstatus", "-s", os.path.join(self.private, "smb.conf"), "-L", "-n"],
+                                 stdout=subprocess.PIPE, text=True, check=True).stdout
+            self.assertEqual(3, sum(" report.txt " in line for line in out.splitlines()), out)
+        finally:
+            for client in clients:
+                client.leave()
 
     def test_the_demo_password_is_new_for_each_start_and_root_s_alone(self):
         from impacket.smbconnection import SessionError

@@ -170,7 +170,7 @@ TEST_F(Adapter, NoUsableSnapshotIsAFailure) {
   }
 }
 
-TEST_F(Adapter, OtherLevelsAndTheActionsAreNotSupported) {
+TEST_F(Adapter, OtherLevelsAServerElsewhereAndCloseFileAreNotSupported) {
   samba::Snapshot snapshot;
   snapshot.takenAtMs = NowMs();
   WriteSnapshot(samba::FormatSnapshot(snapshot));
@@ -181,8 +181,126 @@ TEST_F(Adapter, OtherLevelsAndTheActionsAreNotSupported) {
   wchar_t remote[] = L"\\\\elsewhere";
   EXPECT_EQ(ERROR_NOT_SUPPORTED, m_shares(remote, 502, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume));
   wchar_t client[] = L"\\\\127.0.0.2";
-  EXPECT_EQ(ERROR_NOT_SUPPORTED, m_sessionDel(nullptr, client, nullptr));
+  EXPECT_EQ(ERROR_NOT_SUPPORTED, m_sessionDel(remote, client, nullptr));
   EXPECT_EQ(ERROR_NOT_SUPPORTED, m_fileClose(nullptr, 77));
+}
+
+// Stands in for the collector: answers the first request that appears in the folder, and keeps
+// what it asked.
+class FakeCollector {
+ public:
+  FakeCollector(std::string folder, std::string answer)
+      : m_folder(std::move(folder)), m_answer(std::move(answer)), m_thread([this] { Serve(); }) {}
+  ~FakeCollector() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  std::string Request() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_request;
+  }
+
+ private:
+  void Serve() {
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (!m_stop && GetTickCount64() < deadline) {
+      WIN32_FIND_DATAA found{};
+      HANDLE find = FindFirstFileA((m_folder + "\\*.request").c_str(), &found);
+      if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        const std::string name = found.cFileName;
+        std::ifstream in(m_folder + "\\" + name, std::ios::binary);
+        m_request.assign(std::istreambuf_iterator<char>(in), {});
+        in.close();
+        DeleteFileA((m_folder + "\\" + name).c_str());
+        if (!m_answer.empty()) {
+          std::ofstream(m_folder + "\\" + name.substr(0, name.size() - 8) + ".answer", std::ios::binary) << m_answer;
+        }
+        return;
+      }
+      Sleep(10);
+    }
+  }
+
+  std::string m_folder, m_answer, m_request;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+class AdapterDisconnect : public Adapter {
+ protected:
+  void SetUp() override {
+    Adapter::SetUp();
+    m_linuxPath = "/tmp/tallowfen-adapter-disconnect-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(("Z:" + Backslashed(m_linuxPath)).c_str(), nullptr);
+    m_linuxPath += "/snapshot";
+    SetEnvironmentVariableA("TALLOWFEN_SNAPSHOT", m_linuxPath.c_str());
+    m_requests = WindowsPath().substr(0, WindowsPath().size() - 8) + "requests";
+    CreateDirectoryA(m_requests.c_str(), nullptr);
+    WriteFreshSnapshot();
+  }
+  void WriteFreshSnapshot() {
+    samba::Snapshot snapshot;
+    snapshot.takenAtMs = NowMs();
+    snapshot.sessions = {{"127.0.0.2", "\xC5\x82ukasz", 1, 0, 41}, {"10.0.0.9", "anna", 0, 0, 42}};
+    WriteSnapshot(samba::FormatSnapshot(snapshot));
+  }
+  void TearDown() override {
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((m_requests + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do DeleteFileA((m_requests + "\\" + found.cFileName).c_str());
+      while (FindNextFileA(find, &found));
+      FindClose(find);
+    }
+    RemoveDirectoryA(m_requests.c_str());
+    Adapter::TearDown();
+    RemoveDirectoryA(m_requests.substr(0, m_requests.size() - 9).c_str());
+  }
+  static std::string Backslashed(std::string path) {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
+  }
+  std::string m_requests;
+};
+
+TEST_F(AdapterDisconnect, TheCollectorsAnswerIsTheResult) {
+  const struct {
+    const char* answer;
+    NET_API_STATUS status;
+  } cases[] = {{"done\n", NERR_Success},
+               {"gone\n", NERR_ClientNameNotFound},
+               {"refused\n", ERROR_ACCESS_DENIED},
+               {"failed\n", NERR_InternalError}};
+  for (const auto& c : cases) {
+    FakeCollector collector(m_requests, c.answer);
+    wchar_t client[] = L"\\\\10.0.0.9";
+    EXPECT_EQ(c.status, m_sessionDel(nullptr, client, nullptr)) << c.answer;
+    EXPECT_EQ("disconnect 42\n", collector.Request()) << c.answer;  // the row's id, nothing typed
+  }
+  FakeCollector byUser(m_requests, "done\n");
+  wchar_t user[] = L"\u0141UKASZ";
+  EXPECT_EQ(NERR_Success, m_sessionDel(nullptr, nullptr, user));
+  EXPECT_EQ("disconnect 41\n", byUser.Request());
+}
+
+TEST_F(AdapterDisconnect, NoRequestForNoRowAndNoneLeftWithoutAnAnswer) {
+  wchar_t unknown[] = L"\\\\10.9.9.9";
+  EXPECT_EQ(NERR_ClientNameNotFound, m_sessionDel(nullptr, unknown, nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, m_sessionDel(nullptr, nullptr, nullptr));
+
+  // A collector that does not answer: after 5 s the request is taken back.
+  wchar_t client[] = L"\\\\127.0.0.2";
+  EXPECT_EQ(ERROR_TIMEOUT, m_sessionDel(nullptr, client, nullptr));
+  WIN32_FIND_DATAA found{};
+  HANDLE find = FindFirstFileA((m_requests + "\\*.request").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, find);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+
+  // A server without operators has no requests folder.
+  RemoveDirectoryA(m_requests.c_str());
+  WriteFreshSnapshot();
+  EXPECT_EQ(ERROR_NOT_SUPPORTED, m_sessionDel(nullptr, client, nullptr));
 }
 
 // The collector renames each new snapshot over the last: the next call answers from it, though
