@@ -51,12 +51,23 @@ tallowfen_live_view_start() {
   tallowfen_live_view_url="http://127.0.0.1:$tallowfen_web_port/vnc.html#autoconnect=1&resize=scale&password=$tallowfen_vnc_password"
 }
 
+# x11vnc with a viewer connected can take many seconds to act on TERM: what is left after 2 s
+# is killed, so that stopping never waits on it.
 tallowfen_live_view_stop() {
-  local pid
+  local pid alive
   for pid in $tallowfen_web_pid $tallowfen_vnc_pid; do
     kill -TERM -- "-$pid" 2>/dev/null
   done
+  for _ in $(seq 1 20); do
+    alive=""
+    for pid in $tallowfen_web_pid $tallowfen_vnc_pid; do
+      kill -0 "$pid" 2>/dev/null && alive=yes
+    done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
   for pid in $tallowfen_web_pid $tallowfen_vnc_pid; do
+    kill -KILL -- "-$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
   tallowfen_vnc_pid="" tallowfen_web_pid=""
