@@ -179,10 +179,21 @@ const std::u16string& ListContent::ShownCell(const ListRow& row, int column,
 void ListContent::SetClock(std::time_t now) {
   if (now == m_clock) return;
   m_clock = now;
-  const bool clockCells = std::any_of(m_columns.begin(), m_columns.end(),
-                                      [](const ColumnSpec& column) { return column.clock != CellClock::None; });
-  // An owner-data list asks again only for the cells it paints, the rows in view.
-  if (clockCells && !m_rows.empty()) m_list.Invalidate(false);
+  if (m_rows.empty()) return;
+  // Only the times since a moment move with the clock. An owner-data list asks again only for
+  // the cells it paints: the strip of such a column across the rows in view.
+  RECT client{};
+  m_list.GetClientRect(&client);
+  const int top = std::max(0, m_list.GetTopIndex());
+  for (std::size_t c = 0; c < m_columns.size(); ++c) {
+    if (m_columns[c].clock != CellClock::Since) continue;
+    RECT cell{};
+    if (!m_list.GetSubItemRect(top, static_cast<int>(c), LVIR_BOUNDS, &cell)) {
+      m_list.Invalidate(false);
+      return;
+    }
+    m_list.InvalidateRect({cell.left, client.top, cell.right, client.bottom}, false);
+  }
 }
 
 ListRow ListContent::AsShown(const ListRow& row) const {

@@ -1,5 +1,6 @@
 #include "monitors/SessionStarts.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -10,6 +11,12 @@ std::time_t ObservedStart(const SessionEntry& session, std::time_t now) {
 
 std::time_t Distance(std::time_t a, std::time_t b) { return a > b ? a - b : b - a; }
 }  // namespace
+
+// The nearer of the last observation and the start kept: the first follows a start that moves
+// with the clock, the second an observation that wavers both ways.
+std::time_t SessionStarts::Known::DistanceTo(std::time_t start) const {
+  return std::min(Distance(observed, start), Distance(this->start, start));
+}
 
 std::size_t SessionStarts::PairHash::operator()(const PairView& key) const {
   const std::size_t client = std::hash<std::u16string_view>{}(key.client);
@@ -51,7 +58,7 @@ void SessionStarts::Match(Pair& pair, const std::vector<SessionEntry>& sessions,
       pair.known.push_back({m_nextSerial++, observed, observed});
     } else {
       Known& session = pair.known[0];
-      if (Distance(session.observed, observed) > kStartJitter) session.start = observed;
+      if (session.DistanceTo(observed) > kStartJitter) session.start = observed;
       session.observed = observed;
     }
     sightings[pair.now[0]] = {pair.known[0].serial, pair.known[0].start};
@@ -65,9 +72,9 @@ void SessionStarts::Match(Pair& pair, const std::vector<SessionEntry>& sessions,
     const std::time_t observed = ObservedStart(sessions[pair.now[k]], now);
     std::size_t nearest = kNone;
     for (std::size_t j = 0; j < pair.known.size(); ++j) {
-      const std::time_t distance = Distance(pair.known[j].observed, observed);
+      const std::time_t distance = pair.known[j].DistanceTo(observed);
       if (taken[j] || distance > kStartJitter) continue;
-      if (nearest == kNone || distance < Distance(pair.known[nearest].observed, observed)) nearest = j;
+      if (nearest == kNone || distance < pair.known[nearest].DistanceTo(observed)) nearest = j;
     }
     if (nearest != kNone) {
       matchOf[k] = nearest;
@@ -93,7 +100,7 @@ void SessionStarts::Match(Pair& pair, const std::vector<SessionEntry>& sessions,
     } else {
       const Known& earlier = pair.known[matchOf[k]];
       session.serial = earlier.serial;
-      if (Distance(earlier.observed, observed) <= kStartJitter) session.start = earlier.start;
+      if (earlier.DistanceTo(observed) <= kStartJitter) session.start = earlier.start;
     }
     known.push_back(session);
     sightings[pair.now[k]] = {session.serial, session.start};

@@ -11,7 +11,8 @@
 // its connected line gave, and only its Active Time grows. A server that counts no active time
 // (some count none until a share is used, and a session's start then seems to move with the
 // clock) moves the observations a second per cycle, so the first start holds as well; a jump
-// further than that is taken as the server's correction, and the start follows it.
+// further than a second from both the last observation and the start kept is taken as the
+// server's correction, and the start follows it.
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -44,6 +45,7 @@ class SessionStarts {
     std::uint32_t serial;
     std::time_t start;     // the start kept and shown
     std::time_t observed;  // the start observed in the last cycle
+    std::time_t DistanceTo(std::time_t observedNow) const;
   };
   struct Pair {
     std::vector<Known> known;       // in the enumeration's order of the last cycle
