@@ -29,17 +29,13 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
     shown = files;
   }
   previousCount = files.size();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i + kExpectAhead < files.size()) {
-      tracker.Expect(files[i + kExpectAhead].path, files[i + kExpectAhead].userName);
-    }
-    const FileEntry& file = files[i];
-    if (tracker.See(file.path, file.userName)) {
-      if (feed.Stopping()) return false;
-      WriteLogLine(g_sharedFileLog,
-                   SharedFileStartedLine(CurrentTimestampText(), file.userName, file.path));
-    }
-  }
+  const bool seen = tracker.SeeEach(files, [&](const FileEntry& file) {
+    if (feed.Stopping()) return false;
+    WriteLogLine(g_sharedFileLog,
+                 SharedFileStartedLine(CurrentTimestampText(), file.userName, file.path));
+    return true;
+  });
+  if (!seen) return false;
   return tracker.Sweep([&](const FileRecordView& gone) {
     if (feed.Stopping()) return false;
     WriteLogLine(g_sharedFileLog,

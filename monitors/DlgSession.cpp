@@ -33,16 +33,14 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
   }
   if (refresh.postAlert && !feed.Post(WM_SESSION_ALERT)) return false;
   if (refresh.postClear && !feed.Post(WM_SESSION_CLEAR)) return false;
-  for (std::size_t i = 0; i < sessions.size(); ++i) {
-    if (i + kExpectAhead < sessions.size()) tracker.Expect(sessions[i + kExpectAhead].clientName);
-    const SessionEntry& session = sessions[i];
-    if (tracker.See(session.clientName, session.userName)) {
-      if (feed.Stopping()) return false;
-      // The Start Time of the session's row: the same moment, the same text.
-      const std::string start = TimestampText(now - static_cast<std::time_t>(session.activeSeconds));
-      WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
-    }
-  }
+  const bool seen = tracker.SeeEach(sessions, [&](const SessionEntry& session) {
+    if (feed.Stopping()) return false;
+    // The Start Time of the session's row: the same moment, the same text.
+    const std::string start = TimestampText(now - static_cast<std::time_t>(session.activeSeconds));
+    WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
+    return true;
+  });
+  if (!seen) return false;
   const bool swept = tracker.Sweep([&](const SessionRecordView& gone) {
     if (feed.Stopping()) return false;
     WriteLogLine(g_sessionLog,
