@@ -106,17 +106,29 @@ class KnownRecords {
     PendingRemovals removals;
     std::vector<std::uint64_t> kept;  // each kept record's hash and start, when closing up
     if (closeUp) kept.reserve(m_seen);
-    std::size_t end = 0;  // of the records kept so far, when closing up
+    // When closing up, the records kept so far end at `end` once moved; the last run of them
+    // that lay side by side waits to move in one piece, so that records that all stay, or that
+    // all came in this cycle, move at the speed of a copy.
+    std::size_t end = 0;
+    std::size_t runFrom = 0;
+    std::size_t runLength = 0;
+    const auto moveRun = [&] {
+      if (runLength > 0 && runFrom != end - runLength) {
+        std::memmove(m_block.data() + end - runLength, m_block.data() + runFrom,
+                     runLength * sizeof(char16_t));
+      }
+      runLength = 0;
+    };
     for (std::size_t start = 0; start < m_block.size();) {
       const std::size_t length = LengthAt(start);
       char16_t& mark = m_block[start];
       if (mark == kSeen) {
         mark = kUnseen;
         if (closeUp) {
-          if (start != end) {
-            std::memmove(m_block.data() + end, m_block.data() + start, length * sizeof(char16_t));
-          }
-          kept.push_back(std::uint64_t{HashAt(end)} << 32 | end);
+          if (runLength > 0 && runFrom + runLength != start) moveRun();
+          if (runLength == 0) runFrom = start;
+          runLength += length;
+          kept.push_back(std::uint64_t{HashAt(start)} << 32 | end);
           end += length;
         }
       } else if (mark == kUnseen) {
@@ -127,6 +139,7 @@ class KnownRecords {
       start += length;
     }
     if (closeUp) {
+      moveRun();
       m_block.resize(end);
       // After a peak, give the memory back.
       if (m_block.capacity() / 4 > end) m_block.shrink_to_fit();
