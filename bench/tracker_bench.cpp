@@ -85,7 +85,7 @@ const Names& NamesOf(std::size_t count, std::size_t generation, bool reordered =
 template <class Tracker>
 void Cycle(Tracker& tracker, const std::vector<Entry>& entries) {
   std::size_t due = 0;
-  tracker.SeeEach(entries, [&](const Entry&) { return ++due, true; });
+  tracker.SeeEach(entries, [&](std::size_t) { return ++due, true; });
   tracker.Sweep([&](const auto&) { return ++due, true; });
   benchmark::DoNotOptimize(due);
 }

@@ -29,8 +29,9 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
     shown = files;
   }
   previousCount = files.size();
-  const bool seen = tracker.SeeEach(files, [&](const FileEntry& file) {
+  const bool seen = tracker.SeeEach(files, [&](std::size_t i) {
     if (feed.Stopping()) return false;
+    const FileEntry& file = files[i];
     WriteLogLine(g_sharedFileLog,
                  SharedFileStartedLine(CurrentTimestampText(), file.userName, file.path));
     return true;

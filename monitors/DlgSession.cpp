@@ -33,8 +33,9 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
   }
   if (refresh.postAlert && !feed.Post(WM_SESSION_ALERT)) return false;
   if (refresh.postClear && !feed.Post(WM_SESSION_CLEAR)) return false;
-  const bool seen = tracker.SeeEach(sessions, [&](const SessionEntry& session) {
+  const bool seen = tracker.SeeEach(sessions, [&](std::size_t i) {
     if (feed.Stopping()) return false;
+    const SessionEntry& session = sessions[i];
     // The Start Time of the session's row: the same moment, the same text.
     const std::string start = TimestampText(now - static_cast<std::time_t>(session.activeSeconds));
     WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
