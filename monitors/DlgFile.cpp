@@ -13,10 +13,10 @@
 #include "settings/DlgSetting.h"
 
 namespace {
-constexpr ColumnSpec kColumns[] = {{"File Path", 250, ColumnKind::Text, CellCut::Middle},
-                                   {"User Name", 150, ColumnKind::Text, CellCut::End},
-                                   {"Lock Count", 100, ColumnKind::Count, CellCut::End},
-                                   {"Permissions", 100, ColumnKind::Text, CellCut::End}};
+constexpr ColumnSpec kColumns[] = {{"File Path", 250, ColumnKind::Text, CellCut::Middle, CellClock::None},
+                                   {"User Name", 150, ColumnKind::Text, CellCut::End, CellClock::None},
+                                   {"Lock Count", 100, ColumnKind::Count, CellCut::End, CellClock::None},
+                                   {"Permissions", 100, ColumnKind::Text, CellCut::End, CellClock::None}};
 constexpr DWORD kPauseMilliseconds = 2000;
 
 // `shown` is what the list shows: the opens of the last cycle that handed rows over, which
