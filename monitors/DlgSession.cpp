@@ -70,16 +70,15 @@ bool RefreshSessions(const ListFeed& feed, SessionCycles& cycles,
   }
   if (refresh.postAlert && !feed.Post(WM_SESSION_ALERT)) return false;
   if (refresh.postClear && !feed.Post(WM_SESSION_CLEAR)) return false;
-  for (std::size_t i = 0; i < sessions.size(); ++i) {
-    if (i + kExpectAhead < sessions.size()) tracker.Expect(sessions[i + kExpectAhead].clientName);
+  const bool seen = tracker.SeeEach(sessions, [&](std::size_t i) {
+    if (feed.Stopping()) return false;
     const SessionEntry& session = sessions[i];
-    if (tracker.See(session.clientName, session.userName)) {
-      if (feed.Stopping()) return false;
-      // The Start Time of the session's row: the same moment, the same text.
-      const std::string start = TimestampText(sightings[i].start);
-      WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
-    }
-  }
+    // The Start Time of the session's row: the same moment, the same text.
+    const std::string start = TimestampText(sightings[i].start);
+    WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
+    return true;
+  });
+  if (!seen) return false;
   const bool swept = tracker.Sweep([&](const SessionRecordView& gone) {
     if (feed.Stopping()) return false;
     WriteLogLine(g_sessionLog,
