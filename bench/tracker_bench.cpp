@@ -24,9 +24,16 @@
 
 namespace {
 
+struct Entry {
+  std::u16string_view clientName;  // the session tracker's key
+  std::u16string_view path;        // the file tracker's
+  std::u16string_view userName;
+};
+
 struct Names {
   std::vector<std::u16string> keys;
   std::vector<std::u16string> users;
+  std::vector<Entry> entries;  // viewing keys and users
 };
 
 std::u16string Text(const char* prefix, std::size_t i) {
@@ -68,24 +75,17 @@ const Names& NamesOf(std::size_t count, std::size_t generation, bool reordered =
     }
     names = std::move(shuffled);
   }
+  for (std::size_t i = 0; i < count; ++i) {
+    names.entries.push_back({names.keys[i], names.keys[i], names.users[i]});
+  }
   return made.emplace(key, std::move(names)).first->second;
-}
-
-void ExpectAhead(SessionTracker& tracker, const Names& names, std::size_t i) {
-  tracker.Expect(names.keys[i]);
-}
-void ExpectAhead(FileTracker& tracker, const Names& names, std::size_t i) {
-  tracker.Expect(names.keys[i], names.users[i]);
 }
 
 // As the workers feed their trackers.
 template <class Tracker>
-void Cycle(Tracker& tracker, const Names& names) {
+void Cycle(Tracker& tracker, const std::vector<Entry>& entries) {
   std::size_t due = 0;
-  for (std::size_t i = 0; i < names.keys.size(); ++i) {
-    if (i + kExpectAhead < names.keys.size()) ExpectAhead(tracker, names, i + kExpectAhead);
-    due += tracker.See(names.keys[i], names.users[i]) ? 1 : 0;
-  }
+  tracker.SeeEach(entries, [&](std::size_t) { return ++due, true; });
   tracker.Sweep([&](const auto&) { return ++due, true; });
   benchmark::DoNotOptimize(due);
 }
@@ -95,8 +95,8 @@ void Steady(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const Names& names = NamesOf<Shape>(count, 0);
   typename Shape::Tracker tracker;
-  Cycle(tracker, names);
-  for (auto _ : state) Cycle(tracker, names);
+  Cycle(tracker, names.entries);
+  for (auto _ : state) Cycle(tracker, names.entries);
   state.SetComplexityN(state.range(0));
 }
 
@@ -104,9 +104,9 @@ template <class Shape>
 void SteadyReordered(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   typename Shape::Tracker tracker;
-  Cycle(tracker, NamesOf<Shape>(count, 0));
+  Cycle(tracker, NamesOf<Shape>(count, 0).entries);
   const Names& reordered = NamesOf<Shape>(count, 0, true);
-  for (auto _ : state) Cycle(tracker, reordered);
+  for (auto _ : state) Cycle(tracker, reordered.entries);
   state.SetComplexityN(state.range(0));
 }
 
@@ -115,10 +115,10 @@ void Turnover(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const Names* generations[] = {&NamesOf<Shape>(count, 0), &NamesOf<Shape>(count, 1)};
   typename Shape::Tracker tracker;
-  Cycle(tracker, *generations[0]);
+  Cycle(tracker, generations[0]->entries);
   std::size_t next = 1;
   for (auto _ : state) {
-    Cycle(tracker, *generations[next]);
+    Cycle(tracker, generations[next]->entries);
     next ^= 1;
   }
   state.SetComplexityN(state.range(0));

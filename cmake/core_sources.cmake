@@ -7,6 +7,7 @@ set(tallowfen_core_sources
   logs/LogStreams.cpp
   monitors/CycleRules.cpp
   monitors/SessionTracker.cpp
+  monitors/SessionStarts.cpp
   monitors/FileTracker.cpp
   monitors/RowTexts.cpp
   monitors/RowOrder.cpp

@@ -75,6 +75,12 @@ class CListCtrl : public CWnd {
     return SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)) !=
            FALSE;
   }
+  bool GetSubItemRect(int item, int subItem, int code, RECT* rect) const {
+    rect->top = subItem;
+    rect->left = code;
+    return SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)) !=
+           FALSE;
+  }
   // In report view dy is in pixels, rounded to whole rows.
   bool Scroll(int dx, int dy) const { return SendMessage(LVM_SCROLL, dx, dy) != FALSE; }
   bool EnsureVisible(int item, bool partialOk) const {

@@ -88,6 +88,10 @@ class CWnd : public CCmdTarget {
     assert(::IsWindow(m_hWnd));
     ::InvalidateRect(m_hWnd, nullptr, erase ? TRUE : FALSE);
   }
+  void InvalidateRect(const RECT& rect, bool erase = true) const {
+    assert(::IsWindow(m_hWnd));
+    ::InvalidateRect(m_hWnd, &rect, erase ? TRUE : FALSE);
+  }
 
   // Called by a handler that wants the system's default processing of the message it handles;
   // that processing runs when the handler returns.

@@ -13,14 +13,14 @@
 #include "settings/DlgSetting.h"
 
 namespace {
-constexpr ColumnSpec kColumns[] = {{"File Path", 250, ColumnKind::Text, CellCut::Middle},
-                                   {"User Name", 150, ColumnKind::Text, CellCut::End},
-                                   {"Lock Count", 100, ColumnKind::Count, CellCut::End},
-                                   {"Permissions", 100, ColumnKind::Text, CellCut::End}};
+constexpr ColumnSpec kColumns[] = {{"File Path", 250, ColumnKind::Text, CellCut::Middle, CellClock::None},
+                                   {"User Name", 150, ColumnKind::Text, CellCut::End, CellClock::None},
+                                   {"Lock Count", 100, ColumnKind::Count, CellCut::End, CellClock::None},
+                                   {"Permissions", 100, ColumnKind::Text, CellCut::End, CellClock::None}};
 constexpr DWORD kPauseMilliseconds = 2000;
 
-// `shown` is what the list shows: the opens of the last cycle that handed rows over. The same
-// opens again need no new rows.
+// `shown` is what the list shows: the opens of the last cycle that handed rows over, which
+// are those of the last cycle there was. The same opens again need no new rows.
 bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previousCount,
                   std::vector<FileEntry>& shown, const std::vector<FileEntry>& files) {
   if (ShouldDeleteRows(previousCount, files.size()) && files != shown) {
@@ -29,17 +29,14 @@ bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previ
     shown = files;
   }
   previousCount = files.size();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i + kExpectAhead < files.size()) {
-      tracker.Expect(files[i + kExpectAhead].path, files[i + kExpectAhead].userName);
-    }
+  const bool seen = tracker.SeeEach(files, [&](std::size_t i) {
+    if (feed.Stopping()) return false;
     const FileEntry& file = files[i];
-    if (tracker.See(file.path, file.userName)) {
-      if (feed.Stopping()) return false;
-      WriteLogLine(g_sharedFileLog,
-                   SharedFileStartedLine(CurrentTimestampText(), file.userName, file.path));
-    }
-  }
+    WriteLogLine(g_sharedFileLog,
+                 SharedFileStartedLine(CurrentTimestampText(), file.userName, file.path));
+    return true;
+  });
+  if (!seen) return false;
   return tracker.Sweep([&](const FileRecordView& gone) {
     if (feed.Stopping()) return false;
     WriteLogLine(g_sharedFileLog,
@@ -59,9 +56,12 @@ UINT FileWorker(LPVOID listControl) {
   std::size_t previousCount = 0;
   std::vector<FileEntry> shown;
   return RunWorker(feed, kPauseMilliseconds, [&] {
-    const Enumeration<FileEntry> files = EnumerateOpenFiles();
-    // A failed enumeration changes nothing: rows, records and the previous count stay.
-    return !files.succeeded || RefreshFiles(feed, tracker, previousCount, shown, files.entries);
+    const Enumeration<FileEntry> files = EnumerateOpenFiles(shown);
+    // A failed enumeration changes nothing: rows, records and the previous count stay. Nor
+    // does finding the opens of the last cycle again: every record would be seen and none
+    // would be new or go.
+    return !files.succeeded || files.unchanged ||
+           RefreshFiles(feed, tracker, previousCount, shown, files.entries);
   });
 }
 }  // namespace

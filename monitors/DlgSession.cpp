@@ -9,40 +9,76 @@
 #include "monitors/ListFeed.h"
 #include "monitors/NetEnumeration.h"
 #include "monitors/RowTexts.h"
+#include "monitors/SessionStarts.h"
 #include "monitors/SessionTracker.h"
 #include "res/resource.h"
 #include "settings/DlgSetting.h"
 
 namespace {
 constexpr ColumnSpec kColumns[] = {
-    {"Remote Host", 100, ColumnKind::Text, CellCut::End},      {"User Name", 100, ColumnKind::Text, CellCut::End},
-    {"File Count", 70, ColumnKind::Count, CellCut::End},       {"Start Time", 130, ColumnKind::Time, CellCut::End},
-    {"Active Time", 100, ColumnKind::Duration, CellCut::End},  {"Idle Time", 100, ColumnKind::Duration, CellCut::End},
+    {"Remote Host", 100, ColumnKind::Text, CellCut::End, CellClock::None},
+    {"User Name", 100, ColumnKind::Text, CellCut::End, CellClock::None},
+    {"File Count", 70, ColumnKind::Count, CellCut::End, CellClock::None},
+    {"Start Time", 130, ColumnKind::Time, CellCut::End, CellClock::Moment},
+    {"Active Time", 100, ColumnKind::Duration, CellCut::End, CellClock::Since},
+    {"Idle Time", 100, ColumnKind::Duration, CellCut::End, CellClock::None},
 };
 constexpr DWORD kPauseMilliseconds = 1000;
 
-// One successful cycle: rows, alert messages, and the connected and disconnected lines.
-// False when a stop came in the middle.
-bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t& previousCount,
+// What a session's row shows but its clock cells: its serial stands for its client and user.
+struct ShownSession {
+  SessionSighting sighting;
+  std::uint32_t numOpens;
+  std::uint32_t idleSeconds;
+  bool operator==(const ShownSession&) const = default;
+};
+
+std::vector<ShownSession> ShownSessions(const std::vector<SessionEntry>& sessions,
+                                        const std::vector<SessionSighting>& sightings) {
+  std::vector<ShownSession> shown;
+  shown.reserve(sessions.size());
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    shown.push_back({sightings[i], sessions[i].numOpens, sessions[i].idleSeconds});
+  }
+  return shown;
+}
+
+// The worker's memory across cycles.
+struct SessionCycles {
+  SessionTracker tracker;
+  SessionStarts starts;
+  std::vector<ShownSession> shown;  // what the list shows, from the last hand-over
+  std::size_t previousCount = 0;
+};
+
+// One successful cycle: the list's clock, rows when more than the times changed, alert
+// messages, and the connected and disconnected lines. False when a stop came in the middle.
+bool RefreshSessions(const ListFeed& feed, SessionCycles& cycles,
                      const std::vector<SessionEntry>& sessions) {
-  const SessionRefresh refresh = DecideSessionRefresh(previousCount, sessions.size());
+  SessionTracker& tracker = cycles.tracker;
+  const SessionRefresh refresh = DecideSessionRefresh(cycles.previousCount, sessions.size());
   const std::time_t now = std::time(nullptr);
+  const std::vector<SessionSighting> sightings = cycles.starts.See(sessions, now);
+  if (!feed.SetClock(now)) return false;
   if (refresh.deleteRows) {
-    ListRows rows = SessionRows(sessions, now);
-    if (!feed.HandOver(rows)) return false;
+    std::vector<ShownSession> shown = ShownSessions(sessions, sightings);
+    if (shown != cycles.shown) {
+      ListRows rows = SessionRows(sessions, sightings);
+      if (!feed.HandOver(rows)) return false;
+      cycles.shown.swap(shown);
+    }
   }
   if (refresh.postAlert && !feed.Post(WM_SESSION_ALERT)) return false;
   if (refresh.postClear && !feed.Post(WM_SESSION_CLEAR)) return false;
-  for (std::size_t i = 0; i < sessions.size(); ++i) {
-    if (i + kExpectAhead < sessions.size()) tracker.Expect(sessions[i + kExpectAhead].clientName);
+  const bool seen = tracker.SeeEach(sessions, [&](std::size_t i) {
+    if (feed.Stopping()) return false;
     const SessionEntry& session = sessions[i];
-    if (tracker.See(session.clientName, session.userName)) {
-      if (feed.Stopping()) return false;
-      // The Start Time of the session's row: the same moment, the same text.
-      const std::string start = TimestampText(now - static_cast<std::time_t>(session.activeSeconds));
-      WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
-    }
-  }
+    // The Start Time of the session's row: the same moment, the same text.
+    const std::string start = TimestampText(sightings[i].start);
+    WriteLogLine(g_sessionLog, SessionConnectedLine(start, session.userName, session.clientName));
+    return true;
+  });
+  if (!seen) return false;
   const bool swept = tracker.Sweep([&](const SessionRecordView& gone) {
     if (feed.Stopping()) return false;
     WriteLogLine(g_sessionLog,
@@ -50,7 +86,7 @@ bool RefreshSessions(const ListFeed& feed, SessionTracker& tracker, std::size_t&
     return true;
   });
   if (!swept) return false;
-  previousCount = sessions.size();
+  cycles.previousCount = sessions.size();
   return true;
 }
 
@@ -61,12 +97,11 @@ constexpr PageLog kLog{&g_sessionLog, kSessionLogPath, &DlgSetting::EnableSessio
 // The page's worker: its one argument is the page's list control.
 UINT SessionWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
-  SessionTracker tracker;
-  std::size_t previousCount = 0;
+  SessionCycles cycles;
   return RunWorker(feed, kPauseMilliseconds, [&] {
     const Enumeration<SessionEntry> sessions = EnumerateSessions();
-    // A failed enumeration changes nothing: rows, records and the previous count stay.
-    return !sessions.succeeded || RefreshSessions(feed, tracker, previousCount, sessions.entries);
+    // A failed enumeration changes nothing: rows, records, starts and the previous count stay.
+    return !sessions.succeeded || RefreshSessions(feed, cycles, sessions.entries);
   });
 }
 }  // namespace

@@ -6,10 +6,10 @@
 #include "res/resource.h"
 
 namespace {
-constexpr ColumnSpec kColumns[] = {{"Share Name", 150, ColumnKind::Text, CellCut::End},
-                                   {"Description", 150, ColumnKind::Text, CellCut::End},
-                                   {"File Path", 200, ColumnKind::Text, CellCut::Middle},
-                                   {"Connections", 98, ColumnKind::Count, CellCut::End}};
+constexpr ColumnSpec kColumns[] = {{"Share Name", 150, ColumnKind::Text, CellCut::End, CellClock::None},
+                                   {"Description", 150, ColumnKind::Text, CellCut::End, CellClock::None},
+                                   {"File Path", 200, ColumnKind::Text, CellCut::Middle, CellClock::None},
+                                   {"Connections", 98, ColumnKind::Count, CellCut::End, CellClock::None}};
 constexpr DWORD kPauseMilliseconds = 10000;
 
 // Every successful cycle rebuilds the list, so a machine that stops sharing anything shows

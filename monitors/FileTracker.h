@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "monitors/KnownRecords.h"
@@ -29,9 +30,17 @@ class FileTracker {
  public:
   // True when this user's use of this file was not known: a started line is due.
   bool See(std::u16string_view path, std::u16string_view userName);
-  // A lookup of this use follows kExpectAhead lookups from now.
-  void Expect(std::u16string_view path, std::u16string_view userName) {
-    m_known.Expect({path, userName});
+  // See for each entry in turn (each with a path and a userName), at one hashing each, and
+  // onStarted(i) for each entry i that was not known. Once onStarted returns false, no entry after
+  // it is seen and the result is false.
+  template <class Entries, class OnStarted>
+  bool SeeEach(const Entries& entries, OnStarted&& onStarted) {
+    return m_known.SeeEach(
+        entries.size(),
+        [&](std::size_t i) -> std::array<std::u16string_view, 2> {
+          return {entries[i].path, entries[i].userName};
+        },
+        std::forward<OnStarted>(onStarted));
   }
   // The uses not seen since the last sweep, in the order they became known: a stopped
   // line is due for each.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -13,18 +14,20 @@
 // records from first to last.
 //
 // A cycle over a million records is bound by memory, not by work: each lookup that misses the
-// caches costs more than the hashing and comparing together. So a record is kept as its texts
-// in one contiguous block (each text after its length), its seen mark as one byte in a vector
-// of its own, and the index as an open-addressing table whose slots hold the hash, the record's
-// position and where its texts begin. A lookup then reads one slot, one run of texts and one
-// byte; Expect starts those reads for a key a few lookups ahead, so that they overlap. Records
-// are made from their texts only when they go.
+// caches costs more than the hashing and comparing together. So the records live in one
+// contiguous block, each as a small header (its seen mark, its hash, its length) followed by
+// its texts, and the index is an open-addressing table of 8-byte slots: a part of the hash and
+// where the record begins. A lookup reads one slot and one run of the block, and nothing else;
+// a sweep walks the block from front to back. SeeEach hashes each key once, a few entries
+// ahead, and starts reading its slot and then its record early, so that the misses overlap.
+// Records are made from their texts only when they go.
 //
-// A record that goes leaves an empty place, so the others keep their positions and their
-// order; once the empty places outnumber the records, the block is closed up and the index
-// built anew, which costs O(1) per removal over time.
+// A record that goes leaves a gap, so the others keep their order; once the gaps outnumber the
+// records, the block is closed up and the index built anew, which costs O(1) per removal over
+// time. When most records go at once, the index is not touched record by record at all: it is
+// built anew from what stays.
 //
-// How many lookups ahead KnownRecords::Expect is best told of a key.
+// How many entries ahead of a lookup SeeEach hashes its key.
 inline constexpr std::size_t kExpectAhead = 16;
 
 // Traits gives kTexts (the texts a record keeps), kKeyTexts (how many of them, from the first,
@@ -46,73 +49,42 @@ class KnownRecords {
 
   // Marks the record whose key is the first kKeyTexts of these texts seen. With none, keeps
   // one of these texts, already marked, and returns true: the record is new in this cycle.
-  bool See(const Texts& texts) {
-    const Key key = KeyOf(texts);
-    // An enumeration tends to list what it listed the cycle before in the same order, which is
-    // the order the records were made in: try the place after the last one seen first, so such
-    // a cycle walks the records in storage order without hashing at all.
-    // Out of order, that place is one more miss of the caches: it is tried only while the
-    // lookups follow the records, or have just found two neighbours one after the other.
-    if (m_inOrder && m_next < m_places.size() && m_marks[m_next] != kGone &&
-        Matches(m_places[m_next].offset, key)) {
-      m_marks[m_next] = kSeen;
-      ++m_next;
-      return false;
-    }
-    const std::uint32_t hash = HashOf(key);
-    if (m_slots.empty()) Rebuild(kMinimumSlots);
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = hash & mask;
-    std::size_t reusable = kNone;
-    for (; m_slots[slot].position != kEmpty; slot = (slot + 1) & mask) {
-      const Slot& candidate = m_slots[slot];
-      if (candidate.position == kRemoved) {
-        if (reusable == kNone) reusable = slot;
-        continue;
-      }
-      if (candidate.hash == hash && Matches(candidate.offset, key)) {
-        m_marks[candidate.position] = kSeen;
-        m_inOrder = candidate.position == m_next;
-        m_next = candidate.position + 1;
-        return false;
-      }
-    }
-    const std::size_t offset = Append(texts);
-    m_places.push_back({offset, hash});
-    m_marks.push_back(kSeen);
-    ++m_count;
-    if (reusable != kNone) {
-      slot = reusable;
-    } else {
-      ++m_slotsInUse;
-    }
-    m_slots[slot] = {hash, static_cast<std::uint32_t>(m_places.size() - 1), offset};
-    m_next = m_places.size();
-    m_inOrder = false;  // the next one is likely new too, or found through the index
-    if (TooFull(m_slotsInUse, m_slots.size())) Rebuild(SlotsFor(m_count));
-    return true;
-  }
+  bool See(const Texts& texts) { return See(texts, kNoHash); }
 
-  // Says that a lookup of this key follows a few lookups from now. While the cycle follows the
-  // order of the records, nothing is needed and nothing is done.
-  void Expect(const Key& key) {
-    if (m_inOrder || m_slots.empty()) return;
-    const std::uint32_t hash = HashOf(key);
-    const std::size_t mask = m_slots.size() - 1;
-    __builtin_prefetch(&m_slots[hash & mask]);
-    // The key expected half the distance ago has its slot in the cache by now: start reading
-    // the texts and the mark it points to.
-    m_expected[m_expectedCount % kExpectAhead] = hash;
-    ++m_expectedCount;
-    if (m_expectedCount > kExpectAhead / 2) {
-      const std::uint32_t earlier =
-          m_expected[(m_expectedCount - 1 - kExpectAhead / 2) % kExpectAhead];
-      const Slot& slot = m_slots[earlier & mask];
-      if (slot.position < m_places.size()) {
-        __builtin_prefetch(m_text.data() + slot.offset);
-        __builtin_prefetch(m_marks.data() + slot.position);
+  // See for each of count entries in turn, textsOf(i) giving the texts of entry i; onNew(i)
+  // follows each that is new. Once onNew returns false, no entry after it is seen and the
+  // result is false.
+  template <class TextsOf, class OnNew>
+  bool SeeEach(std::size_t count, TextsOf&& textsOf, OnNew&& onNew) {
+    std::array<std::uint64_t, kExpectAhead> hashes;  // of entry i at i % kExpectAhead
+    hashes.fill(kNoHash);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t hash = hashes[i % kExpectAhead];
+      // While the entries follow the records' order, no entry needs its hash.
+      if (i + kExpectAhead < count) {
+        std::uint64_t& ahead = hashes[(i + kExpectAhead) % kExpectAhead];
+        ahead = kNoHash;
+        if (!m_inOrder && !m_slots.empty()) {
+          const std::uint32_t hash = HashOf(KeyOf(textsOf(i + kExpectAhead)));
+          ahead = hash;
+          __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        }
       }
+      // The slot of the entry hashed half the distance ago is in the cache by now: start
+      // reading the record it points to.
+      if (i + kExpectAhead / 2 < count) {
+        const std::uint64_t half = hashes[(i + kExpectAhead / 2) % kExpectAhead];
+        if (half != kNoHash && !m_slots.empty()) {
+          const Slot& slot = m_slots[half & (m_slots.size() - 1)];
+          if (slot.start < m_block.size()) {
+            __builtin_prefetch(m_block.data() + slot.start, 1);
+            __builtin_prefetch(m_block.data() + slot.start + 32, 1);
+          }
+        }
+      }
+      if (See(textsOf(i), hash) && !onNew(i)) return false;
     }
+    return true;
   }
 
   // Clears the marks of the records seen in this cycle; removes the others and returns
@@ -127,29 +99,58 @@ class KnownRecords {
   // during the call. No record is made: a cycle in which a million go allocates nothing.
   template <class OnGone>
   void Sweep(OnGone&& onGone) {
-    std::vector<std::uint32_t>& goneAt = m_goneAt;
-    goneAt.clear();
-    for (std::size_t position = 0; position < m_marks.size(); ++position) {
-      std::uint8_t& mark = m_marks[position];
+    const std::size_t goneNow = m_count - m_seen;
+    // Once the gaps would outnumber the records, the one walk over the block also closes it
+    // up and indexes what stays, rather than emptying the slots of what goes one by one.
+    const bool closeUp = goneNow > 0 && m_gaps + goneNow >= m_seen;
+    PendingRemovals removals;
+    std::vector<std::uint64_t> kept;  // each kept record's hash and start, when closing up
+    if (closeUp) kept.reserve(m_seen);
+    // When closing up, the records kept so far end at `end` once moved; the last run of them
+    // that lay side by side waits to move in one piece, so that records that all stay, or that
+    // all came in this cycle, move at the speed of a copy.
+    std::size_t end = 0;
+    std::size_t runFrom = 0;
+    std::size_t runLength = 0;
+    const auto moveRun = [&] {
+      if (runLength > 0 && runFrom != end - runLength) {
+        std::memmove(m_block.data() + end - runLength, m_block.data() + runFrom,
+                     runLength * sizeof(char16_t));
+      }
+      runLength = 0;
+    };
+    for (std::size_t start = 0; start < m_block.size();) {
+      const std::size_t length = LengthAt(start);
+      char16_t& mark = m_block[start];
       if (mark == kSeen) {
         mark = kUnseen;
+        if (closeUp) {
+          if (runLength > 0 && runFrom + runLength != start) moveRun();
+          if (runLength == 0) runFrom = start;
+          runLength += length;
+          kept.push_back(std::uint64_t{HashAt(start)} << 32 | end);
+          end += length;
+        }
       } else if (mark == kUnseen) {
-        goneAt.push_back(static_cast<std::uint32_t>(position));
+        onGone(TextsAt(start));
+        mark = kGone;
+        if (!closeUp) removals.Add(*this, start);
       }
+      start += length;
     }
-    const std::size_t mask = m_slots.empty() ? 0 : m_slots.size() - 1;
-    for (std::size_t i = 0; i < goneAt.size(); ++i) {
-      if (i + kExpectAhead < goneAt.size()) {
-        __builtin_prefetch(&m_slots[m_places[goneAt[i + kExpectAhead]].hash & mask]);
-      }
-      const std::uint32_t position = goneAt[i];
-      const Place& place = m_places[position];
-      onGone(TextsAt(place.offset));
-      m_marks[position] = kGone;
-      m_slots[SlotOf(place.hash, position)].position = kRemoved;
-      --m_count;
+    if (closeUp) {
+      moveRun();
+      m_block.resize(end);
+      // After a peak, give the memory back.
+      if (m_block.capacity() / 4 > end) m_block.shrink_to_fit();
+      Index(SlotsFor(m_seen), kept);
+      m_gaps = 0;
+    } else {
+      removals.Finish(*this);
+      m_gaps += goneNow;
     }
-    if (m_places.size() - m_count > m_count) CloseUp();
+    m_count = m_seen;
+    m_seen = 0;
     m_next = 0;
     m_inOrder = true;
   }
@@ -159,22 +160,95 @@ class KnownRecords {
  private:
   static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
   static constexpr std::uint32_t kRemoved = static_cast<std::uint32_t>(-2);
+  static constexpr std::size_t kLargestStart = kRemoved - 1;
+  static constexpr std::uint64_t kNoHash = static_cast<std::uint64_t>(-1);
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kMinimumSlots = 16;
-  static constexpr std::uint8_t kUnseen = 0;
-  static constexpr std::uint8_t kSeen = 1;
-  static constexpr std::uint8_t kGone = 2;  // an empty place
+  static constexpr char16_t kUnseen = 0;
+  static constexpr char16_t kSeen = 1;
+  static constexpr char16_t kGone = 2;  // a gap
+  // A record's header: its mark, its hash in two units, its length with the header in two.
+  static constexpr std::size_t kHeader = 5;
 
-  // A record's place in creation order: where its texts begin, and its hash.
-  struct Place {
-    std::size_t offset;
-    std::uint32_t hash;
-  };
   struct Slot {
     std::uint32_t hash = 0;
-    std::uint32_t position = kEmpty;  // in m_places, or kEmpty, or kRemoved
-    std::size_t offset = 0;           // of the record's texts
+    std::uint32_t start = kEmpty;  // of the record in the block, or kEmpty, or kRemoved
   };
+
+  // Slots to empty, each a few records after its slot was asked into the cache.
+  class PendingRemovals {
+   public:
+    void Add(KnownRecords& known, std::size_t start) {
+      known.PrefetchSlot(known.HashAt(start));
+      std::size_t& place = m_starts[m_added % kExpectAhead];
+      if (m_added >= kExpectAhead) known.RemoveSlot(place);
+      place = start;
+      ++m_added;
+    }
+    void Finish(KnownRecords& known) {
+      const std::size_t waiting = m_added < kExpectAhead ? m_added : kExpectAhead;
+      for (std::size_t i = m_added - waiting; i < m_added; ++i) {
+        known.RemoveSlot(m_starts[i % kExpectAhead]);
+      }
+      m_added = 0;
+    }
+
+   private:
+    std::array<std::size_t, kExpectAhead> m_starts{};
+    std::size_t m_added = 0;
+  };
+
+  bool See(const Texts& texts, std::uint64_t knownHash) {
+    const Key key = KeyOf(texts);
+    // An enumeration tends to list what it listed the cycle before in the same order, which is
+    // the order the records were made in: try the record after the last one seen first, so such
+    // a cycle walks the block in order without hashing at all.
+    // Out of order, that record is one more miss of the caches: it is tried only while the
+    // lookups follow the records, or have just found two neighbours one after the other.
+    if (m_inOrder && m_next < m_block.size() && m_block[m_next] != kGone && Matches(m_next, key)) {
+      Mark(m_next);
+      m_next += LengthAt(m_next);
+      return false;
+    }
+    const std::uint32_t hash =
+        knownHash == kNoHash ? HashOf(key) : static_cast<std::uint32_t>(knownHash);
+    if (m_slots.empty()) Rebuild(kMinimumSlots);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = hash & mask;
+    std::size_t reusable = kNone;
+    for (; m_slots[slot].start != kEmpty; slot = (slot + 1) & mask) {
+      const Slot& candidate = m_slots[slot];
+      if (candidate.start == kRemoved) {
+        if (reusable == kNone) reusable = slot;
+        continue;
+      }
+      if (candidate.hash == hash && Matches(candidate.start, key)) {
+        Mark(candidate.start);
+        m_inOrder = candidate.start == m_next;
+        m_next = candidate.start + LengthAt(candidate.start);
+        return false;
+      }
+    }
+    const std::size_t start = Append(texts, hash);
+    ++m_count;
+    ++m_seen;
+    if (reusable != kNone) {
+      slot = reusable;
+    } else {
+      ++m_slotsInUse;
+    }
+    m_slots[slot] = {hash, static_cast<std::uint32_t>(start)};
+    m_next = m_block.size();
+    m_inOrder = false;  // the next one is likely new too, or found through the index
+    if (TooFull(m_slotsInUse, m_slots.size())) Rebuild(SlotsFor(m_count));
+    return true;
+  }
+
+  void Mark(std::size_t start) {
+    char16_t& mark = m_block[start];
+    if (mark == kUnseen) ++m_seen;  // a second session of one client finds it seen
+    mark = kSeen;
+  }
 
   static Key KeyOf(const Texts& texts) {
     Key key;
@@ -186,30 +260,49 @@ class KnownRecords {
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
   }
 
-  // Each text as its length in two units, low half first, then its units.
-  std::size_t Append(const Texts& texts) {
-    const std::size_t offset = m_text.size();
-    for (const std::u16string_view text : texts) {
-      const auto length = static_cast<std::uint32_t>(text.size());
-      m_text.push_back(static_cast<char16_t>(length & 0xFFFF));
-      m_text.push_back(static_cast<char16_t>(length >> 16));
-      m_text.insert(m_text.end(), text.begin(), text.end());
+  static std::uint32_t Read32(const char16_t* units) {
+    return std::uint32_t{units[0]} | (std::uint32_t{units[1]} << 16);
+  }
+  static void Put32(std::vector<char16_t>& block, std::uint32_t value) {
+    block.push_back(static_cast<char16_t>(value & 0xFFFF));
+    block.push_back(static_cast<char16_t>(value >> 16));
+  }
+  std::uint32_t HashAt(std::size_t start) const { return Read32(m_block.data() + start + 1); }
+  std::size_t LengthAt(std::size_t start) const { return Read32(m_block.data() + start + 3); }
+
+  // The header, then each text as its length in two units, low half first, then its units.
+  std::size_t Append(const Texts& texts, std::uint32_t hash) {
+    std::size_t length = kHeader;
+    for (const std::u16string_view text : texts) length += 2 + text.size();
+    const std::size_t start = m_block.size();
+    // Slots name a record's start in 32 bits.
+    if (start > kLargestStart || length > kLargestStart - start) {
+      throw std::length_error("KnownRecords: more texts than the index can name");
     }
-    return offset;
+    m_block.push_back(kSeen);
+    Put32(m_block, hash);
+    Put32(m_block, static_cast<std::uint32_t>(length));
+    for (const std::u16string_view text : texts) {
+      Put32(m_block, static_cast<std::uint32_t>(text.size()));
+      m_block.insert(m_block.end(), text.begin(), text.end());
+    }
+    return start;
   }
   std::u16string_view TextAt(std::size_t* offset) const {
-    const char16_t* units = m_text.data() + *offset;
-    const std::size_t length = std::size_t{units[0]} | (std::size_t{units[1]} << 16);
+    const char16_t* units = m_block.data() + *offset;
+    const std::size_t length = Read32(units);
     *offset += 2 + length;
     return {units + 2, length};
   }
-  Texts TextsAt(std::size_t offset) const {
+  Texts TextsAt(std::size_t start) const {
     Texts texts;
+    std::size_t offset = start + kHeader;
     for (std::u16string_view& text : texts) text = TextAt(&offset);
     return texts;
   }
   // Unit by unit, as a whole block: the character traits' comparison goes one unit at a time.
-  bool Matches(std::size_t offset, const Key& key) const {
+  bool Matches(std::size_t start, const Key& key) const {
+    std::size_t offset = start + kHeader;
     for (const std::u16string_view part : key) {
       const std::u16string_view kept = TextAt(&offset);
       if (kept.size() != part.size() ||
@@ -219,86 +312,82 @@ class KnownRecords {
     }
     return true;
   }
-  std::size_t TextsLength(std::size_t offset) const {
-    const std::size_t start = offset;
-    for (std::size_t i = 0; i < kTexts; ++i) TextAt(&offset);
-    return offset - start;
-  }
 
   // At most half the slots in use (removed ones included), so a probe ends after a step or two.
   static bool TooFull(std::size_t used, std::size_t slots) { return used * 2 > slots; }
 
+  // A quarter full: as many records again, as when every one is new in a cycle, fit without
+  // building the index anew in the middle of the cycle.
   static std::size_t SlotsFor(std::size_t records) {
     std::size_t slots = kMinimumSlots;
-    while (TooFull(records, slots)) slots *= 2;
+    while (records * 4 > slots) slots *= 2;
     return slots;
   }
 
-  std::size_t SlotOf(std::uint32_t hash, std::uint32_t position) const {
+  void PrefetchSlot(std::uint32_t hash) const {
+    __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)], 1);
+  }
+  void RemoveSlot(std::size_t start) {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = hash & mask;
-    while (m_slots[slot].position != position) slot = (slot + 1) & mask;
-    return slot;
+    std::size_t slot = HashAt(start) & mask;
+    while (m_slots[slot].start != start) slot = (slot + 1) & mask;
+    m_slots[slot].start = kRemoved;
   }
 
-  // Drops the empty places and their texts, keeping the records' order, and indexes the new
-  // positions. Everything moves towards the front within its own storage: the memory stays
-  // with the tracker for the next cycle instead of going back to the system and being fetched
-  // again page by page.
-  void CloseUp() {
-    std::size_t kept = 0;
-    std::size_t textEnd = 0;
-    for (std::size_t position = 0; position < m_places.size(); ++position) {
-      if (m_marks[position] == kGone) continue;
-      const std::size_t offset = m_places[position].offset;
-      const std::size_t length = TextsLength(offset);
-      if (offset != textEnd) {
-        std::memmove(m_text.data() + textEnd, m_text.data() + offset, length * sizeof(char16_t));
-      }
-      m_places[kept] = {textEnd, m_places[position].hash};
-      m_marks[kept] = m_marks[position];
-      textEnd += length;
-      ++kept;
-    }
-    m_text.resize(textEnd);
-    m_places.resize(kept);
-    m_marks.resize(kept);
-    // After a peak, give the memory back.
-    if (m_places.capacity() / 4 > kept) {
-      m_places.shrink_to_fit();
-      m_marks.shrink_to_fit();
-      m_text.shrink_to_fit();
-    }
-    Rebuild(SlotsFor(m_count));
+  // The table at the given power-of-two size, every slot empty.
+  void EmptyIndex(std::size_t slots) {
+    if (slots < m_slots.size() / 4) std::vector<Slot>().swap(m_slots);  // after a peak
+    m_slots.assign(slots, Slot{});
   }
 
   // A table of the given power-of-two size holding every record there is.
   void Rebuild(std::size_t slots) {
-    if (slots < m_slots.size() / 4) std::vector<Slot>().swap(m_slots);  // after a peak
-    m_slots.assign(slots, Slot{});
-    const std::size_t mask = slots - 1;
-    for (std::size_t position = 0; position < m_places.size(); ++position) {
-      if (position + kExpectAhead < m_places.size()) {
-        __builtin_prefetch(&m_slots[m_places[position + kExpectAhead].hash & mask], 1);
-      }
-      if (m_marks[position] == kGone) continue;
-      const Place& place = m_places[position];
-      std::size_t slot = place.hash & mask;
-      while (m_slots[slot].position != kEmpty) slot = (slot + 1) & mask;
-      m_slots[slot] = {place.hash, static_cast<std::uint32_t>(position), place.offset};
+    std::vector<std::uint64_t> records;
+    records.reserve(m_count);
+    for (std::size_t start = 0; start < m_block.size(); start += LengthAt(start)) {
+      if (m_block[start] != kGone) records.push_back(std::uint64_t{HashAt(start)} << 32 | start);
     }
-    m_slotsInUse = m_count;
+    Index(slots, records);
   }
 
-  std::vector<char16_t> m_text;       // every record's texts, in creation order
-  std::vector<Place> m_places;        // creation order
-  std::vector<std::uint8_t> m_marks;  // one per place: unseen, seen, or gone
-  std::vector<Slot> m_slots;          // open addressing with linear probing; size a power of 2
-  std::size_t m_count = 0;            // records there are
-  std::size_t m_slotsInUse = 0;       // slots that are not empty, removed ones included
-  std::size_t m_next = 0;             // the place after the one seen last in this cycle
-  bool m_inOrder = true;              // the lookups follow the records' order
-  std::array<std::uint32_t, kExpectAhead> m_expected{};  // hashes of the keys expected last
-  std::size_t m_expectedCount = 0;
-  std::vector<std::uint32_t> m_goneAt;  // the sweep's, kept for the next one
+  // A table of the given power-of-two size holding these records (each its hash in the high
+  // half, its start in the low one). Inserted in the order of the block, each record would be
+  // a miss of the caches in a table larger than they are; so they are first put in order of
+  // the part of the table they go to, and the table is then filled from front to back.
+  void Index(std::size_t slots, std::vector<std::uint64_t>& records) {
+    EmptyIndex(slots);
+    m_slotsInUse = records.size();
+    const std::size_t mask = slots - 1;
+    const auto insert = [&](std::uint64_t record) {
+      const auto hash = static_cast<std::uint32_t>(record >> 32);
+      std::size_t slot = hash & mask;
+      while (m_slots[slot].start != kEmpty) slot = (slot + 1) & mask;
+      m_slots[slot] = {hash, static_cast<std::uint32_t>(record)};
+    };
+    constexpr std::size_t kPartSlots = 1024;  // 8 KiB of the table: a part stays in the cache
+    if (slots <= kPartSlots || records.size() < kPartSlots) {
+      for (const std::uint64_t record : records) insert(record);
+      return;
+    }
+    const std::size_t parts = slots / kPartSlots;
+    std::vector<std::uint32_t> firstOfPart(parts + 1, 0);
+    const auto partOf = [&](std::uint64_t record) {
+      return (static_cast<std::uint32_t>(record >> 32) & mask) / kPartSlots;
+    };
+    for (const std::uint64_t record : records) ++firstOfPart[partOf(record) + 1];
+    for (std::size_t part = 0; part < parts; ++part) firstOfPart[part + 1] += firstOfPart[part];
+    std::vector<std::uint64_t> inOrder(records.size());
+    for (const std::uint64_t record : records) inOrder[firstOfPart[partOf(record)]++] = record;
+    std::vector<std::uint64_t>().swap(records);
+    for (const std::uint64_t record : inOrder) insert(record);
+  }
+
+  std::vector<char16_t> m_block;  // every record, in creation order, gaps included
+  std::vector<Slot> m_slots;      // open addressing with linear probing; size a power of 2
+  std::size_t m_count = 0;        // records there are
+  std::size_t m_seen = 0;         // records seen in this cycle, new ones included
+  std::size_t m_gaps = 0;         // records gone whose place is still in the block
+  std::size_t m_slotsInUse = 0;   // slots that are not empty, removed ones included
+  std::size_t m_next = 0;         // the start of the record after the one seen last
+  bool m_inOrder = true;          // the lookups follow the records' order
 };

@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "framework/CHeaderCtrl.h"
+#include "logs/TimeText.h"
+#include "monitors/ShownText.h"
 #include "monitors/RowOrder.h"
 
 namespace {
@@ -159,6 +161,50 @@ std::size_t FittingLength(const std::u16string& text, int room) {
 }
 }  // namespace
 
+const std::u16string& ListContent::ShownCell(const ListRow& row, int column,
+                                             std::u16string& made) const {
+  const auto at = static_cast<std::size_t>(column);
+  const CellClock clock = column >= 0 && at < m_columns.size() ? m_columns[at].clock : CellClock::None;
+  if (clock == CellClock::None || at >= row.values.size()) return CellText(row, column);
+  if (clock == CellClock::Moment) {
+    made = WidenAscii(TimestampText(static_cast<std::time_t>(row.values[at])));
+  } else {
+    // A clock set back before the start shows no time rather than a wrapped one.
+    const std::int64_t seconds = std::max<std::int64_t>(0, m_clock + row.values[at]);
+    made = WidenAscii(DurationText(static_cast<std::uint32_t>(std::min<std::int64_t>(seconds, UINT32_MAX))));
+  }
+  return made;
+}
+
+void ListContent::SetClock(std::time_t now) {
+  if (now == m_clock) return;
+  m_clock = now;
+  if (m_rows.empty()) return;
+  // Only the times since a moment move with the clock. An owner-data list asks again only for
+  // the cells it paints: the strip of such a column across the rows in view.
+  RECT client{};
+  m_list.GetClientRect(&client);
+  const int top = std::max(0, m_list.GetTopIndex());
+  for (std::size_t c = 0; c < m_columns.size(); ++c) {
+    if (m_columns[c].clock != CellClock::Since) continue;
+    RECT cell{};
+    if (!m_list.GetSubItemRect(top, static_cast<int>(c), LVIR_BOUNDS, &cell)) {
+      m_list.Invalidate(false);
+      return;
+    }
+    m_list.InvalidateRect({cell.left, client.top, cell.right, client.bottom}, false);
+  }
+}
+
+ListRow ListContent::AsShown(const ListRow& row) const {
+  ListRow shown = row;
+  std::u16string made;
+  for (std::size_t c = 0; c < shown.texts.size() && c < m_columns.size(); ++c) {
+    if (m_columns[c].clock != CellClock::None) shown.texts[c] = ShownCell(row, static_cast<int>(c), made);
+  }
+  return shown;
+}
+
 const ListRow* ListContent::RowAt(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size()) return nullptr;
   return &Shown(static_cast<std::size_t>(index));
@@ -175,7 +221,8 @@ void ListContent::FillDisplayInfo(LVITEMA& item) const {
   const ListRow* row = RowAt(item.iItem);
   if (!row) return;
   if (WantsText(item)) {
-    const std::u16string& text = CellText(*row, item.iSubItem);
+    std::u16string made;
+    const std::u16string& text = ShownCell(*row, item.iSubItem, made);
     const std::wstring wide(text.begin(), text.end());
     const int written = ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, item.pszText,
                                               item.cchTextMax, nullptr, nullptr);
@@ -189,7 +236,8 @@ void ListContent::FillDisplayInfo(LVITEMW& item) const {
   const ListRow* row = RowAt(item.iItem);
   if (!row) return;
   if (WantsText(item)) {
-    const std::u16string& text = CellText(*row, item.iSubItem);
+    std::u16string made;
+    const std::u16string& text = ShownCell(*row, item.iSubItem, made);
     const std::size_t length = FittingLength(text, item.cchTextMax);
     std::copy_n(text.begin(), length, item.pszText);
     item.pszText[length] = L'\0';

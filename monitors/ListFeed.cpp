@@ -11,6 +11,12 @@ bool ListFeed::HandOver(ListRows& rows) const {
   return true;
 }
 
+bool ListFeed::SetClock(std::time_t now) const {
+  if (Stopping()) return false;
+  ::SendMessageA(m_page, kListClockMessage, static_cast<WPARAM>(now), 0);
+  return true;
+}
+
 bool ListFeed::Post(UINT message) const {
   if (Stopping()) return false;
   ::PostMessageA(m_mainWindow, message, 0, 0);

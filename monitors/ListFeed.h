@@ -4,6 +4,8 @@
 // worker's stop checked before each of them.
 #include <windows.h>
 
+#include <ctime>
+
 #include "framework/CListCtrl.h"
 #include "framework/CWinThread.h"
 #include "monitors/ListRows.h"
@@ -11,6 +13,9 @@
 // Sent by a worker to its page: lParam points at the worker's ListRows, which the page swaps
 // with the rows it showed. The page leaves them alone once its window is being destroyed.
 inline constexpr UINT kRowsHandOverMessage = WM_APP + 1;
+// Sent by a worker to its page at each cycle: wParam is the cycle's moment (a time_t), to which
+// the list's clock cells count.
+inline constexpr UINT kListClockMessage = WM_APP + 2;
 
 class ListFeed {
  public:
@@ -24,6 +29,8 @@ class ListFeed {
   // Each returns false, having done nothing, once a stop was asked for. After a hand-over `rows`
   // holds the rows the list showed before.
   bool HandOver(ListRows& rows) const;
+  // Sent rather than posted, so that it keeps its order with the hand-overs.
+  bool SetClock(std::time_t now) const;
   bool Post(UINT message) const;
 
  private:

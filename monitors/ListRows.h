@@ -11,12 +11,12 @@
 // How a column sorts: texts without regard to letter case, the others by their value.
 enum class ColumnKind { Text, Count, Duration, Time };
 
-// A session is its client and user name and its rank among the sessions with the same two
-// names; an open file is its id; a share is its name.
+// A session is its client and user name and the serial the worker gave it when it first saw it
+// (see SessionStarts); an open file is its id; a share is its name.
 struct RowIdentity {
   std::u16string first;   // client name, share name
   std::u16string second;  // user name
-  std::uint32_t number = 0;  // open id, or the rank among equal sessions
+  std::uint32_t number = 0;  // open id, or the session's serial
   bool operator==(const RowIdentity&) const = default;
 };
 

@@ -36,6 +36,7 @@ const MessageMap& MonitorPage::ThisMessageMap() {
   static constexpr MessageEntry entries[] = {
       Map::OnMessage<&MonitorPage::OnDestroy>(WM_DESTROY),
       Map::OnMessage<&MonitorPage::OnRowsHandOver>(kRowsHandOverMessage),
+      Map::OnMessage<&MonitorPage::OnListClock>(kListClockMessage),
       Map::OnMessage<&MonitorPage::OnNotify>(WM_NOTIFY),
       Map::OnMessage<&MonitorPage::OnContextMenu>(WM_CONTEXTMENU),
   };
@@ -97,6 +98,12 @@ LRESULT MonitorPage::OnRowsHandOver(WPARAM, LPARAM lParam) {
   return 1;
 }
 
+LRESULT MonitorPage::OnListClock(WPARAM wParam, LPARAM) {
+  if (m_closing || !m_list.m_hWnd) return 0;
+  m_content.SetClock(static_cast<std::time_t>(wParam));
+  return 1;
+}
+
 LRESULT MonitorPage::OnNotify(WPARAM, LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header->hwndFrom == m_list.m_hWnd) {
@@ -146,7 +153,7 @@ LRESULT MonitorPage::OnContextMenu(WPARAM wParam, LPARAM lParam) {
       // Copies of the rows selected now: a cycle may replace the page's rows while the question
       // is open.
       std::vector<ListRow> chosen;
-      for (const ListRow* row : m_content.SelectedRows()) chosen.push_back(*row);
+      for (const ListRow* row : m_content.SelectedRows()) chosen.push_back(m_content.AsShown(*row));
       if (m_spec.action) m_spec.action->run(GetParentHwnd(), chosen);
       break;
     }
@@ -172,8 +179,11 @@ POINT MonitorPage::MenuPosition(LPARAM lParam) const {
 }
 
 void MonitorPage::CopySelection() const {
-  const std::vector<const ListRow*> rows = m_content.SelectedRows();
-  if (rows.empty()) return;
+  std::vector<ListRow> shown;
+  for (const ListRow* row : m_content.SelectedRows()) shown.push_back(m_content.AsShown(*row));
+  if (shown.empty()) return;
+  std::vector<const ListRow*> rows;
+  for (const ListRow& row : shown) rows.push_back(&row);
   std::vector<std::u16string> titles;
   for (const ColumnSpec& column : m_spec.columns) titles.push_back(WidenAscii(column.title));
   CopyToClipboard(m_hWnd, CopyText(titles, rows));

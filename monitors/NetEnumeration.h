@@ -5,5 +5,8 @@
 #include "monitors/NetRecords.h"
 
 Enumeration<SessionEntry> EnumerateSessions();   // NetSessionEnum, level 2
-Enumeration<FileEntry> EnumerateOpenFiles();     // NetFileEnum, level 3
+// NetFileEnum, level 3. Told the opens it found last time, it compares the call's records
+// with them before copying any: a steady list of a million opens costs one walk, not a million
+// copies made and freed.
+Enumeration<FileEntry> EnumerateOpenFiles(const std::vector<FileEntry>& last);
 Enumeration<ShareEntry> EnumerateShares();       // NetShareEnum, level 502

@@ -32,9 +32,11 @@ struct ShareEntry {
   bool operator==(const ShareEntry&) const = default;
 };
 
-// One poll's result. A failed call has succeeded == false and no entries.
+// One poll's result. A failed call has succeeded == false and no entries. A call told the
+// entries it found last time has unchanged == true and no entries when it found them again.
 template <class Entry>
 struct Enumeration {
   bool succeeded = false;
+  bool unchanged = false;
   std::vector<Entry> entries;
 };

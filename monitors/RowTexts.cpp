@@ -1,18 +1,16 @@
 #include "monitors/RowTexts.h"
 
-#include <unordered_map>
-
 #include "logs/NarrowText.h"
 #include "logs/TimeText.h"
 #include "monitors/CycleRules.h"
 #include "monitors/ShownText.h"
 
-std::vector<std::u16string> SessionRowTexts(const SessionEntry& session, std::time_t now) {
+std::vector<std::u16string> SessionRowTexts(const SessionEntry& session) {
   return {ShownText(session.clientName),
           ShownText(session.userName),
           WidenAscii(CountText(session.numOpens)),
-          WidenAscii(TimestampText(now - static_cast<std::time_t>(session.activeSeconds))),
-          WidenAscii(DurationText(session.activeSeconds)),
+          {},
+          {},
           WidenAscii(DurationText(session.idleSeconds))};
 }
 
@@ -26,18 +24,16 @@ std::vector<std::u16string> ShareRowTexts(const ShareEntry& share) {
           WidenAscii(CountText(share.currentUses))};
 }
 
-ListRows SessionRows(const std::vector<SessionEntry>& sessions, std::time_t now) {
+ListRows SessionRows(const std::vector<SessionEntry>& sessions,
+                     const std::vector<SessionSighting>& sightings) {
   ListRows rows(sessions.size());
-  std::unordered_map<RowIdentity, std::uint32_t, RowIdentityHash> seen;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     const SessionEntry& session = sessions[i];
+    const auto start = static_cast<std::int64_t>(sightings[i].start);
     ListRow& row = rows[sessions.size() - 1 - i];
-    row.texts = SessionRowTexts(session, now);
-    row.values = {0, 0, session.numOpens,
-                  static_cast<std::int64_t>(now) - static_cast<std::int64_t>(session.activeSeconds),
-                  session.activeSeconds, session.idleSeconds};
-    row.identity = {session.clientName, session.userName, 0};
-    row.identity.number = seen[row.identity]++;
+    row.texts = SessionRowTexts(session);
+    row.values = {0, 0, session.numOpens, start, -start, session.idleSeconds};
+    row.identity = {session.clientName, session.userName, sightings[i].serial};
   }
   return rows;
 }

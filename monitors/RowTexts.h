@@ -7,20 +7,23 @@
 
 #include "monitors/ListRows.h"
 #include "monitors/NetRecords.h"
+#include "monitors/SessionStarts.h"
 
 inline constexpr std::size_t kSessionStartTimeColumn = 3;
 
-// Remote Host, User Name, File Count, Start Time (the moment activeSeconds before now),
-// Active Time, Idle Time.
-std::vector<std::u16string> SessionRowTexts(const SessionEntry& session, std::time_t now);
+// Remote Host, User Name, File Count, Start Time, Active Time, Idle Time. The two times are left
+// empty: the list makes them from the session's start when it shows them (see ListContent).
+std::vector<std::u16string> SessionRowTexts(const SessionEntry& session);
 // File Path, User Name, Lock Count, Permissions.
 std::vector<std::u16string> FileRowTexts(const FileEntry& file);
 // Share Name, Description (empty without a remark), File Path, Connections.
 std::vector<std::u16string> ShareRowTexts(const ShareEntry& share);
 
 // A cycle's rows in the order the list shows them when it is not sorted: the last record of the
-// enumeration on top. A session's rank counts the sessions with the same client and user name
-// before it in the enumeration.
-ListRows SessionRows(const std::vector<SessionEntry>& sessions, std::time_t now);
+// enumeration on top. A session's row holds its start as the Start Time's value and minus it as
+// the Active Time's (a later start is a shorter time), and its serial in its identity; one
+// sighting per session.
+ListRows SessionRows(const std::vector<SessionEntry>& sessions,
+                     const std::vector<SessionSighting>& sightings);
 ListRows FileRows(const std::vector<FileEntry>& files);
 ListRows ShareRows(const std::vector<ShareEntry>& shares);

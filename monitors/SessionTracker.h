@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "monitors/KnownRecords.h"
@@ -29,8 +30,18 @@ class SessionTracker {
  public:
   // True when this client was not known: a connected line is due.
   bool See(std::u16string_view clientName, std::u16string_view userName);
-  // A lookup of this client follows kExpectAhead lookups from now.
-  void Expect(std::u16string_view clientName) { m_known.Expect({clientName}); }
+  // See for each entry in turn (each with a clientName and a userName), at one hashing each,
+  // and onConnected(i) for each entry i whose client was not known. Once onConnected returns
+  // false, no entry after it is seen and the result is false.
+  template <class Entries, class OnConnected>
+  bool SeeEach(const Entries& entries, OnConnected&& onConnected) {
+    return m_known.SeeEach(
+        entries.size(),
+        [&](std::size_t i) -> std::array<std::u16string_view, 2> {
+          return {entries[i].clientName, entries[i].userName};
+        },
+        std::forward<OnConnected>(onConnected));
+  }
   // The clients not seen since the last sweep, in the order they became known: a
   // disconnected line is due for each, naming the record's user.
   std::vector<SessionRecord> Sweep();

@@ -59,14 +59,16 @@ TEST(Rows, ComeInReverseBufferOrderWithTheirIdentitiesAndSortValues) {
                                               {u"B", u"u", 2, 0, 0},
                                               {u"A", u"u", 3, 30, 7},
                                               {u"A", u"v", 4, 0, 0}};
-  const ListRows rows = SessionRows(sessions, 1000000);
+  SessionStarts starts;
+  const ListRows rows = SessionRows(sessions, starts.See(sessions, 1000000));
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0].identity, (RowIdentity{u"A", u"v", 0}));
+  EXPECT_EQ(rows[0].identity, (RowIdentity{u"A", u"v", 3}));
   EXPECT_EQ(rows[1].identity, (RowIdentity{u"A", u"u", 1})) << "the second A/u of the buffer";
-  EXPECT_EQ(rows[2].identity, (RowIdentity{u"B", u"u", 0}));
+  EXPECT_EQ(rows[2].identity, (RowIdentity{u"B", u"u", 2}));
   EXPECT_EQ(rows[3].identity, (RowIdentity{u"A", u"u", 0}));
-  EXPECT_EQ(rows[3].texts, SessionRowTexts(sessions[0], 1000000));
-  EXPECT_EQ(rows[3].values, (std::vector<std::int64_t>{0, 0, 1, 1000000 - 60, 60, 5}));
+  // The two times are made when shown, from the start.
+  EXPECT_EQ(rows[3].texts, (std::vector<std::u16string>{u"A", u"u", u"1", u"", u"", u"00h 00m 05s"}));
+  EXPECT_EQ(rows[3].values, (std::vector<std::int64_t>{0, 0, 1, 1000000 - 60, -(1000000 - 60), 5}));
 
   const ListRows files = FileRows({{7, 2, 3, u"C:\\x", u"ann"}, {9, 1, 0, u"C:\\y", u"bob"}});
   ASSERT_EQ(files.size(), 2u);
@@ -93,7 +95,7 @@ TEST(Rows, ShowEveryCharacterOfANameAndMarkItsControlCharacters) {
   const std::u16string shown = u"a.txt\uFFFD\uFFFDMar 05 09:07:03 2026 : User x\uFFFDz\uFFFD[0m\uFFFD";
   EXPECT_EQ(shares[0].texts, (std::vector<std::u16string>{shown, shown, shown, u"0"}));
   EXPECT_EQ(shares[0].identity.first, forged) << "the record is named to the system as it came";
-  const ListRows sessions = SessionRows({{u"H\nX", u"u", 0, 0, 0}}, 0);
+  const ListRows sessions = SessionRows({{u"H\nX", u"u", 0, 0, 0}}, {{}});
   EXPECT_EQ(sessions[0].texts[0], u"H\uFFFDX");
   EXPECT_EQ(ShownText(std::u16string{u'u', u'\0', u'v'}), u"u\uFFFDv");
   EXPECT_EQ(ShownText(u"\u0080\u009f\u00a0"), u"\u0080\u009f\u00a0") << "C1 controls are kept";

@@ -249,11 +249,23 @@ void ExpectSameAsTheWalk(unsigned seed) {
     entries = NextEntries(entries, random);
     std::vector<std::string> lines;
     std::vector<std::string> expected;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const auto& [key, user] = entries[i];
-      // Told of a key ahead or not, a lookup finds the same.
-      if (i + kExpectAhead < entries.size() && cycle % 2) known.Expect({entries[i + kExpectAhead].first});
-      if (known.See({key, user})) lines.push_back(Line('+', key, user));
+    // One by one or hashed ahead, a lookup finds the same.
+    if (cycle % 2) {
+      known.SeeEach(
+          entries.size(),
+          [&](std::size_t i) -> std::array<std::u16string_view, 2> {
+            return {entries[i].first, entries[i].second};
+          },
+          [&](std::size_t i) {
+            lines.push_back(Line('+', entries[i].first, entries[i].second));
+            return true;
+          });
+    } else {
+      for (const auto& [key, user] : entries) {
+        if (known.See({key, user})) lines.push_back(Line('+', key, user));
+      }
+    }
+    for (const auto& [key, user] : entries) {
       if (walk.See(key, user)) expected.push_back(Line('+', key, user));
     }
     for (const Record& gone : known.Sweep()) lines.push_back(Line('-', gone.key, gone.user));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,6 +154,39 @@ TEST_F(ListPlace, SelectionFocusAndScrollStayOnTheirRecordsForTenChangingCycles)
     EXPECT_EQ(focused >= 0 ? ItemText(list, focused, 0) : "", "H050") << "cycle " << cycle;
     EXPECT_EQ(ItemText(list, ListView_GetTopIndex(list), 0), "H070") << "cycle " << cycle;
   }
+}
+
+// Three sessions of one client and user, whose active times grow with the clock as a server's
+// do. The earliest goes: the selection stays on the sessions it was on, and the one that left
+// takes its part of it along; the rows that stay keep their Start Time while their Active Time
+// grows.
+TEST_F(ListPlace, SelectionStaysOnItsSessionsWhenAnEarlierOneOfTheSamePairGoes) {
+  const long long now = std::time(nullptr);
+  auto session = [&](int opens, long long secondsAgo) {
+    return "session\tHOST\tann\t" + std::to_string(opens) + "\t" + std::to_string(now - secondsAgo) +
+           "\t0\n";
+  };
+  const std::string times = "session-times\tstarted\n";
+  ASSERT_NO_FATAL_FAILURE(SetScenario(times + session(1, 900) + session(2, 600) + session(3, 60)));
+  ASSERT_TRUE(m_sessions.Create(IDD_SESSION, &m_host));
+  const HWND list = SessionList();
+  ASSERT_TRUE(PumpUntil([&] { return ItemCount(list) == 3; }, kCycleWait));
+  ASSERT_EQ(Column(list, 2), (std::vector<std::string>{"3", "2", "1"}));
+  ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  const std::string start = ItemText(list, 0, 3);
+  const std::string active = ItemText(list, 0, 4);
+
+  ASSERT_NO_FATAL_FAILURE(SetScenario(times + session(2, 600) + session(3, 60)));
+  ASSERT_TRUE(PumpUntil([&] { return ItemCount(list) == 2; }, kCycleWait));
+  std::vector<std::string> selected;
+  for (int i : Selected(list)) selected.push_back(ItemText(list, i, 2));
+  EXPECT_EQ(selected, std::vector<std::string>{"3"}) << "the selection moved to another session";
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), -1) << "the focus stays with none";
+
+  ASSERT_TRUE(PumpUntil([&] { return ItemText(list, 0, 4) != active; }, kCycleWait))
+      << "the Active Time stayed " << active;
+  EXPECT_EQ(ItemText(list, 0, 3), start);
 }
 
 // Texts sort without regard to case, counts and durations by value, start times by time; a

@@ -117,6 +117,7 @@ class LineParser {
     if (what == "share") return share(f);
     if (what == "shares") return shares(f);
     if (what == "status" || what == "delay") return behaviour(f);
+    if (what == "session-times") return sessionTimes(f);
     if (what == "session-del-result") return result(f, m_scenario.sessionDelResult);
     if (what == "file-close-result") return result(f, m_scenario.fileCloseResult);
     return false;
@@ -213,6 +214,13 @@ class LineParser {
     return true;
   }
 
+  // session-times  active|started
+  bool sessionTimes(const std::vector<std::string_view>& f) {
+    if (f.size() != 2 || (f[1] != "active" && f[1] != "started")) return false;
+    m_scenario.sessionTimesAreStarts = f[1] == "started";
+    return true;
+  }
+
   bool result(const std::vector<std::string_view>& f, std::uint32_t& out) {
     if (f.size() != 2) return false;
     const auto value = Number(f[1]);
@@ -242,6 +250,11 @@ Scenario ParseScenario(std::string_view utf8, unsigned recordKinds) {
     if (!parser.parse(SplitTabs(line))) ++scenario.ignoredLines;
   }
   return scenario;
+}
+
+std::uint32_t ActiveSecondsAt(const Scenario& scenario, std::uint32_t timeSeconds, std::uint64_t now) {
+  if (!scenario.sessionTimesAreStarts) return timeSeconds;
+  return now > timeSeconds ? static_cast<std::uint32_t>(now - timeSeconds) : 0;
 }
 
 }  // namespace standin

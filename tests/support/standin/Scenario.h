@@ -52,6 +52,9 @@ struct Scenario {
   std::vector<FileRecord> files;
   std::vector<ShareRecord> shares;
   std::array<Behaviour, kKindCount> behaviour{};
+  // The sessions' timeSeconds are their start moments (seconds since 1970, UTC) rather than
+  // fixed active times: each call then hands out the seconds from the start to the call.
+  bool sessionTimesAreStarts = false;
   std::uint32_t sessionDelResult = 0;  // what NetSessionDel answers
   std::uint32_t fileCloseResult = 0;   // what NetFileClose answers
   std::uint32_t ignoredLines = 0;  // lines that are neither blank, comments nor well formed
@@ -67,5 +70,9 @@ inline constexpr unsigned kAllRecords = 7;
 // kinds in `recordKinds` are made; the other records' lines are checked all the same, so that a
 // call does not build thousands of records that it does not hand out.
 Scenario ParseScenario(std::string_view utf8, unsigned recordKinds = kAllRecords);
+
+// The active time a session's timeSeconds gives at the moment `now` (seconds since 1970, UTC):
+// as it is, or, with sessionTimesAreStarts, the seconds since that start (0 before it).
+std::uint32_t ActiveSecondsAt(const Scenario& scenario, std::uint32_t timeSeconds, std::uint64_t now);
 
 }  // namespace standin

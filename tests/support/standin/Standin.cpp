@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -107,8 +108,17 @@ void Delay(DWORD milliseconds, std::uint64_t resetsAtEntry) {
 
 std::pair<void*, std::size_t> Pack(Kind kind, const Scenario& scenario) {
   switch (kind) {
-    case Kind::Session:
-      return {standin::PackSessions(scenario.sessions), scenario.sessions.size()};
+    case Kind::Session: {
+      if (!scenario.sessionTimesAreStarts) {
+        return {standin::PackSessions(scenario.sessions), scenario.sessions.size()};
+      }
+      std::vector<standin::SessionRecord> sessions = scenario.sessions;
+      const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+      for (standin::SessionRecord& session : sessions) {
+        session.timeSeconds = standin::ActiveSecondsAt(scenario, session.timeSeconds, now);
+      }
+      return {standin::PackSessions(sessions), sessions.size()};
+    }
     case Kind::File:
       return {standin::PackFiles(scenario.files), scenario.files.size()};
     case Kind::Share:
