@@ -146,9 +146,11 @@ def main():
     measure(fx, "1,000,000 unchanged open files",
             [("files", 1000000, "C:\\share\\file", "alice", 3, 1)], 1, "NetFileEnum", 1000000,
             args.seconds, empty)
-    measure(fx, "10,000 sessions (their times change every second)",
-            [("sessions", 10000, "HOST", "user", 2, 3725, 59)], 0, "NetSessionEnum", 10000,
-            args.seconds, empty)
+    # As a server counts them: each session started an hour ago, its active time growing.
+    measure(fx, "10,000 sessions (their active times grow every second)",
+            [("session-times", "started"),
+             ("sessions", 10000, "HOST", "user", 2, int(time.time()) - 3725, 59)], 0,
+            "NetSessionEnum", 10000, args.seconds, empty)
 
 
 if __name__ == "__main__":

@@ -105,19 +105,22 @@ def session(fx):
     """One session comes and goes: its row, the connected and disconnected lines, the footer."""
     client, user = "WS-ALPHA", "j\u00f6rg"
     fx.fresh_state()
-    fx.scenario([("session", client, user, 3, 3725, 59)])
+    # As a server counts it: the session began 3725 s ago and its active time grows.
+    begun = int(time.time()) - 3725
+    fx.scenario([("session-times", "started"), ("session", client, user, 3, begun, 59)])
     proc = fx.start()
     fx.wait_main_window(proc)
 
     rows = rows_of(fx, IDC_SESSION_LIST, 1)
     seen_at = time.time()
     row = rows[0]
-    check.equal("session row (all but Start Time)",
-                [client, user, "3", "01h 02m 05s", "00h 00m 59s"], row[:3] + row[4:])
+    check.equal("session row (all but the times that move with the clock)",
+                [client, user, "3", "00h 00m 59s"], row[:3] + row[5:])
+    check.near("Active Time (seconds)", seen_at - begun, duration_seconds(row[4]),
+               CLOCK_TOLERANCE)
     check.true("Start Time is a 20-character timestamp",
                len(row[3]) == 20 and TIMESTAMP_TEXT.fullmatch(row[3]), repr(row[3]))
-    check.near("Start Time (seconds since the epoch)", seen_at - 3725, seconds(row[3]),
-               CLOCK_TOLERANCE)
+    check.near("Start Time (seconds since the epoch)", begun, seconds(row[3]), CLOCK_TOLERANCE)
     fx.settle_for_screenshot()
     fx.screenshot("one-session")
 
@@ -133,13 +136,20 @@ def session(fx):
     events = [("connected", user, client), ("disconnected", user, client)]
     match = expect_log(fx, SESSION_LOG, block(SESSION_LOG, events))
     started, connected, disconnected, stopped = (seconds(t) for t in match.groups())
-    check.near("connected line's time (the session's start)", seen_at - 3725, connected,
-               CLOCK_TOLERANCE)
+    check.near("connected line's time (the session's start)", begun, connected, CLOCK_TOLERANCE)
+    check.equal("connected line's time (the row's Start Time)", row[3],
+                match.group(2).decode("ascii"))
     check.near("disconnected line's time (the cycle that found it gone)", gone_at, disconnected,
                CLOCK_TOLERANCE)
     check.true("banner, disconnected and footer times in order",
                started <= disconnected <= stopped, match.groups())
     expect_quiet_block(fx, SHARED_FILE_LOG)
+
+
+def duration_seconds(text):
+    """The seconds of a shown duration, "01h 02m 05s"."""
+    hours, minutes, secs = (int(part[:-1]) for part in text.split())
+    return hours * 3600 + minutes * 60 + secs
 
 
 def faulty_session_time(fx):
