@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
@@ -238,6 +239,35 @@ std::vector<Entry> NextEntries(const std::vector<Entry>& last, std::mt19937& ran
   return next;
 }
 
+// One cycle fed to both, one by one or hashed ahead; the lines and the counts must agree.
+template <class Known>
+void ExpectSameCycle(Known& known, Walk& walk, const std::vector<Entry>& entries, bool hashedAhead) {
+  std::vector<std::string> lines;
+  std::vector<std::string> expected;
+  if (hashedAhead) {
+    known.SeeEach(
+        entries.size(),
+        [&](std::size_t i) -> std::array<std::u16string_view, 2> {
+          return {entries[i].first, entries[i].second};
+        },
+        [&](std::size_t i) {
+          lines.push_back(Line('+', entries[i].first, entries[i].second));
+          return true;
+        });
+  } else {
+    for (const auto& [key, user] : entries) {
+      if (known.See({key, user})) lines.push_back(Line('+', key, user));
+    }
+  }
+  for (const auto& [key, user] : entries) {
+    if (walk.See(key, user)) expected.push_back(Line('+', key, user));
+  }
+  for (const Record& gone : known.Sweep()) lines.push_back(Line('-', gone.key, gone.user));
+  for (const Record& gone : walk.Sweep()) expected.push_back(Line('-', gone.key, gone.user));
+  ASSERT_EQ(lines, expected);
+  ASSERT_EQ(known.Count(), walk.Count());
+}
+
 template <class HashOfKey>
 void ExpectSameAsTheWalk(unsigned seed) {
   KnownRecords<Record, Traits<HashOfKey>> known;
@@ -247,31 +277,7 @@ void ExpectSameAsTheWalk(unsigned seed) {
   for (int cycle = 0; cycle < 200; ++cycle) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", cycle " << cycle + 1);
     entries = NextEntries(entries, random);
-    std::vector<std::string> lines;
-    std::vector<std::string> expected;
-    // One by one or hashed ahead, a lookup finds the same.
-    if (cycle % 2) {
-      known.SeeEach(
-          entries.size(),
-          [&](std::size_t i) -> std::array<std::u16string_view, 2> {
-            return {entries[i].first, entries[i].second};
-          },
-          [&](std::size_t i) {
-            lines.push_back(Line('+', entries[i].first, entries[i].second));
-            return true;
-          });
-    } else {
-      for (const auto& [key, user] : entries) {
-        if (known.See({key, user})) lines.push_back(Line('+', key, user));
-      }
-    }
-    for (const auto& [key, user] : entries) {
-      if (walk.See(key, user)) expected.push_back(Line('+', key, user));
-    }
-    for (const Record& gone : known.Sweep()) lines.push_back(Line('-', gone.key, gone.user));
-    for (const Record& gone : walk.Sweep()) expected.push_back(Line('-', gone.key, gone.user));
-    ASSERT_EQ(lines, expected);
-    ASSERT_EQ(known.Count(), walk.Count());
+    ExpectSameCycle(known, walk, entries, cycle % 2 == 1);
   }
 }
 
@@ -281,6 +287,38 @@ TEST(KnownRecords, LinesAndTheirOrderAreThoseOfTheWalkOverTheList) {
 
 TEST(KnownRecords, KeysWhoseHashesCollideStayApart) {
   for (unsigned seed : {4u, 5u}) ExpectSameAsTheWalk<CollidingHash>(seed);
+}
+
+// Thousands of records, so that the index is built part by part: all new, half of them kept
+// out of order with as many new ones among them, every one replaced, and the same again in
+// another order.
+TEST(KnownRecords, ThousandsOfRecordsComeAndGoAsTheWalkSays) {
+  const auto entriesOf = [](int first, int count, int step) {
+    std::vector<Entry> entries;
+    for (int i = first; i < first + count * step; i += step) {
+      std::u16string key = u"k";
+      for (const char c : std::to_string(i)) key.push_back(static_cast<char16_t>(c));
+      entries.push_back({key, u"u"});
+    }
+    return entries;
+  };
+  std::vector<Entry> halfAndNew = entriesOf(1, 1500, 2);
+  const std::vector<Entry> added = entriesOf(3000, 1500, 1);
+  halfAndNew.insert(halfAndNew.begin() + 700, added.begin(), added.end());
+  std::shuffle(halfAndNew.begin(), halfAndNew.end(), std::mt19937(7));
+  std::vector<Entry> replaced = entriesOf(5000, 3000, 1);
+  std::vector<Entry> reordered = replaced;
+  std::shuffle(reordered.begin(), reordered.end(), std::mt19937(8));
+  const std::vector<std::vector<Entry>> cycles = {entriesOf(0, 3000, 1), halfAndNew, replaced,
+                                                  reordered, {}};
+  for (const bool hashedAhead : {false, true}) {
+    KnownRecords<Record, Traits<FullHash>> known;
+    Walk walk;
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "cycle " << i + 1 << (hashedAhead ? ", hashed ahead" : ""));
+      ExpectSameCycle(known, walk, cycles[i], hashedAhead);
+    }
+  }
 }
 
 }  // namespace reference
