@@ -1,4 +1,5 @@
 #include "samba/collector/ChildProcess.h"
+#include "samba/collector/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,26 +15,7 @@
 
 namespace {
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : m_fd(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  int Get() const { return m_fd; }
-  void Reset(int fd) {
-    Close();
-    m_fd = fd;
-  }
-  void Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-  }
-
- private:
-  int m_fd = -1;
-};
+using samba::Fd;
 
 bool MakePipe(Fd& read, Fd& write) {
   int ends[2];

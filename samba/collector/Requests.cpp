@@ -1,4 +1,5 @@
 #include "samba/collector/Requests.h"
+#include "samba/collector/FileDescriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,19 +43,7 @@ std::int64_t NowMs() {
   return Ms(now);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : m_fd(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
+using samba::Fd;
 
 }  // namespace
 
