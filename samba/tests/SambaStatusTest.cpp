@@ -1,23 +1,14 @@
 #include "samba/SambaStatus.h"
+#include "samba/tests/Fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 
 namespace samba {
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(SAMBA_FIXTURES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 constexpr std::int64_t kTaken = 1797628267000;
 constexpr std::int64_t kConnectMinute = 1797628266;  // 2026-12-18 21:11:06 UTC

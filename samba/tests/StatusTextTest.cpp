@@ -1,24 +1,15 @@
 #include "samba/StatusText.h"
+#include "samba/tests/Fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <utility>
 
 namespace samba {
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(SAMBA_FIXTURES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 constexpr std::int64_t kTaken = 1797652200000;
 const std::string kTeam = "Z:\\tmp\\scale-srv\\share\\R\xC3\xA4tt mapp\t\xCE\xA9\\";  // Rätt mapp<TAB>Ω
