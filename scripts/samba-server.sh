@@ -143,6 +143,10 @@ our_smbd_processes() {
   done
 }
 
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
 running_smbd() {
   local private=$1 pid
   [ -f "$private/smbd.pid" ] || return 1
@@ -182,6 +186,8 @@ start() {
   [ -x "$smbd" ] || fail "smbd is not installed (scripts/setup.sh)"
   make_private_folder "$private"
   running_smbd "$private" >/dev/null && fail "an smbd is already running for $1"
+  # Another server on the port would answer this one's clients, and with another password.
+  port_in_use "$port" && fail "port $port on 127.0.0.1 is already in use"
   id "$demo_user" >/dev/null 2>&1 ||
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$demo_user"
   remove_share_root "$private"

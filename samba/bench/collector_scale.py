@@ -39,10 +39,15 @@ class Rig:
         # folder of root's.
         self.private = subprocess.run([SERVER_SCRIPT, "start", self.folder, str(port)], check=True,
                                       stdout=subprocess.PIPE, text=True).stdout.strip()
-        from smbclients import demo_password
-        self.password = demo_password(self.private)
-        with open(os.path.join(self.private, "share-root")) as f:
-            self.demo = os.path.join(f.read().strip(), "demo")
+        try:
+            from smbclients import demo_password
+            self.password = demo_password(self.private)
+            with open(os.path.join(self.private, "share-root")) as f:
+                self.demo = os.path.join(f.read().strip(), "demo")
+        except BaseException:
+            # A server left running would hold the port and answer the next rig's clients.
+            subprocess.run([SERVER_SCRIPT, "stop", self.folder], check=False)
+            raise
         self.conf = os.path.join(self.private, "smb.conf")
         self.snapshot = os.path.join(self.private, "snapshot", "snapshot")
         self.proc = None
