@@ -347,6 +347,38 @@ def case_open_files_from_the_databases(folder, server, exe):
         second.leave()
 
 
+def case_smbd_started_again(folder, server, exe):
+    """smbd starting again clears its databases: the collector checks them anew against smbstatus
+    before it reads the open files from them alone."""
+    from smbclients import Client
+    wrapper, log = smbstatus_wrapper(folder)
+    collector = Collector(exe, server.conf, folder, smbstatus=wrapper)
+    notice = "read from smbd's databases"
+    again = None
+    try:
+        wait_until("the collector to trust the databases",
+                   lambda: (collector.stderr().count(notice) == 1, collector.stderr()), 10)
+        server.stop()
+        wait_until("the collector to see smbd stopped",
+                   lambda: ("cannot read" in collector.stderr(), collector.stderr()), 10)
+        again = Server(folder)
+        wait_until("the collector to trust the new databases",
+                   lambda: (collector.stderr().count(notice) == 2, collector.stderr()), 15)
+        client = Client(again.port, again.password, "127.0.0.2")
+        client.close(client.open("demo", "plan.txt"))
+        collector.wait_for("the client", lambda s: s.clients() == ["127.0.0.2"] and not s.files, 5)
+        reads = full_reads(log)
+        client.open("demo", "report.txt")
+        collector.wait_for("an open", lambda s: len(s.files) == 1, 2.5)
+        if full_reads(log) != reads:
+            raise Failure("the open after smbd started again was read through smbstatus")
+        client.leave()
+    finally:
+        collector.stop()
+        if again:
+            again.stop()
+
+
 def case_unknown_samba_version(folder, server, exe):
     """For a Samba version whose databases it does not know, the collector says so and reads
     every change through smbstatus."""
@@ -503,6 +535,7 @@ CASES = {
     "changes-seen-within-two-seconds": case_changes_seen_within_two_seconds,
     "disconnect": case_disconnect,
     "open-files-from-the-databases": case_open_files_from_the_databases,
+    "smbd-started-again": case_smbd_started_again,
     "unknown-samba-version": case_unknown_samba_version,
 }
 
