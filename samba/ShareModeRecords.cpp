@@ -100,8 +100,11 @@ std::optional<std::string> ReadNdrString(Bytes& in) {
   return std::string(content);
 }
 
-// share_mode_data: the file's names (its share's path, its name in the share, its stream).
+// share_mode_data: the file's names (its share's path, its name in the share, its stream). Its
+// pending delete-on-close tokens sit among the fixed fields, and what they point to after the
+// names; nothing of them is needed.
 bool ReadShareModeData(std::string_view blob, ShareModeRecord& record) {
+  constexpr std::size_t kDeleteTokenSize = 4 + 4 + 4;  // the name's hash and two references
   Bytes in(blob);
   in.U64();  // the content's epoch
   in.U16();  // the share and access summary flags
@@ -110,8 +113,8 @@ bool ReadShareModeData(std::string_view blob, ShareModeRecord& record) {
   const std::uint32_t baseNameRef = in.U32();
   const std::uint32_t streamNameRef = in.U32();
   const std::uint32_t deleteTokens = in.U32();
-  const std::uint32_t deleteTokensRef = in.U32();
-  in.AlignZeros(8);
+  if (in.U32() != deleteTokens || deleteTokens > in.Left() / kDeleteTokenSize) return false;
+  in.Skip(deleteTokens * kDeleteTokenSize);
   in.Skip(8 + 8);  // the old and the changed write time
   in.Skip(24);     // the file id, which is also the record's key
   if (!in.Ok() || servicePathRef == 0 || baseNameRef == 0) return false;
@@ -120,8 +123,7 @@ bool ReadShareModeData(std::string_view blob, ShareModeRecord& record) {
   std::optional<std::string> streamName = std::string();
   if (streamNameRef != 0) streamName = ReadNdrString(in);
   if (!servicePath || !baseName || !streamName) return false;
-  // Pending delete-on-close tokens follow the names; nothing of them is needed.
-  if (deleteTokens == 0 && (deleteTokensRef != 0 || !in.AtEnd())) return false;
+  if (deleteTokens == 0 && !in.AtEnd()) return false;
   record.servicePath = *servicePath;
   record.baseName = *baseName;
   record.streamName = *streamName;

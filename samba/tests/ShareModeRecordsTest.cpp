@@ -25,7 +25,8 @@ std::string FromHex(const std::string& hex) {
 // with "a   b.txt" on the share "Team Files" (whose path holds a space, a TAB and a non-Latin
 // letter) open for writing and locked twice, and a name of three spaces on "demo"; another with
 // a name of a trailing space, Japanese words, a name in a subfolder, and report.txt open twice,
-// locked once, and a lock at 2^63 that smbstatus prints as a negative number.
+// locked once, and a lock at 2^63 that smbstatus prints as a negative number; a third with a file
+// it asked to be deleted when closed (a pending delete-on-close token in the record).
 struct Captured {
   DatabaseRecords records;
   std::map<std::uint64_t, std::uint64_t> processes;  // pid -> unique id in msg.lock
@@ -42,6 +43,14 @@ struct Captured {
       if (kind == "locking") records.locking.emplace_back(FromHex(first), FromHex(second));
       if (kind == "brlock") records.brlock.emplace_back(FromHex(first), FromHex(second));
     }
+  }
+  // The locking.tdb record of the file of that name.
+  std::size_t Locking(const std::string& name) const {
+    for (std::size_t i = 0; i < records.locking.size(); ++i) {
+      if (records.locking[i].second.find(name + '\0') != std::string::npos) return i;
+    }
+    ADD_FAILURE() << name;
+    return 0;
   }
   ProcessIsLive Live() const {
     return [this](const ServerId& id) {
@@ -88,7 +97,7 @@ TEST(ShareModeRecords, TheDatabasesGiveExactlyTheOpensAndLocksOfSmbstatusText) {
   const OpenFilesRead read = ReadOpenFiles(captured.records, captured.Live(), AsctimeText);
   ASSERT_TRUE(read.files) << read.error;
   const ServerStatus text = FromText();
-  EXPECT_EQ(7u, read.files->opens.size());
+  EXPECT_EQ(8u, read.files->opens.size());
   EXPECT_EQ(3u, read.files->locks.size());  // the lock at 2^63 is no lock line
   EXPECT_TRUE(SameOpenFiles({text.opens, text.locks}, *read.files));
 
@@ -109,7 +118,7 @@ TEST(ShareModeRecords, OpensOfEndedProcessesAndTheirLocksAreLeftOut) {
     ASSERT_TRUE(read.files) << read.error;
     for (const StatusOpen& open : read.files->opens) EXPECT_NE(gone, open.pid);
     for (const StatusLock& lock : read.files->locks) EXPECT_NE(gone, lock.pid);
-    EXPECT_EQ(gone == 26351u ? 5u : 2u, read.files->opens.size());
+    EXPECT_EQ(gone == 26351u ? 6u : 3u, read.files->opens.size());
     EXPECT_EQ(gone == 26351u ? 1u : 2u, read.files->locks.size());
   }
 }
@@ -123,7 +132,8 @@ TEST(ShareModeRecords, ARecordNotOfTheKnownFormIsRefused) {
   const Captured captured;
   // "a   b.txt": watchers (4), lock header (44), data length (4) at 48, share-mode data of 154
   // bytes from 52 whose first name's size is at 52 + 72, then one entry from 206.
-  const std::string good = captured.records.locking.at(0).second;
+  const std::size_t index = captured.Locking("a   b.txt");
+  const std::string good = captured.records.locking.at(index).second;
   ASSERT_EQ(338u, good.size());
   ASSERT_TRUE(ParseLockingRecord(good));
   constexpr std::size_t kData = 52, kEntry = 206;
@@ -150,11 +160,16 @@ TEST(ShareModeRecords, ARecordNotOfTheKnownFormIsRefused) {
   for (const Case& c : cases) {
     EXPECT_FALSE(ParseLockingRecord(c.value)) << c.what;
     DatabaseRecords records = captured.records;
-    records.locking.at(0).second = c.value;
+    records.locking.at(index).second = c.value;
     const OpenFilesRead read = ReadOpenFiles(records, captured.Live(), AsctimeText);
     EXPECT_FALSE(read.files) << c.what;
     EXPECT_NE("", read.error) << c.what;
   }
+  // A pending delete-on-close token: its count and its array's size agree.
+  const std::string doomed = captured.records.locking.at(captured.Locking("doomed file.txt")).second;
+  ASSERT_TRUE(ParseLockingRecord(doomed));
+  EXPECT_FALSE(ParseLockingRecord(WithNumber(doomed, 52 + 28, 2, 4)));
+  EXPECT_FALSE(ParseLockingRecord(WithNumber(WithNumber(doomed, 52 + 24, 0x10000000, 4), 52 + 28, 0x10000000, 4)));
 
   const std::string locks = captured.records.brlock.at(0).second;
   ASSERT_EQ(144u, locks.size());
@@ -169,7 +184,8 @@ TEST(ShareModeRecords, ARecordNotOfTheKnownFormIsRefused) {
 TEST(ShareModeRecords, OpensSmbstatusSkipsOrCannotPrintAreLeftOutAndNothingElse) {
   const InUtc utc;
   const Captured captured;
-  const std::string good = captured.records.locking.at(0).second;  // "a   b.txt", two locks
+  const std::size_t index = captured.Locking("a   b.txt");  // one open, two locks
+  const std::string good = captured.records.locking.at(index).second;
   constexpr std::size_t kName = 52 + 72 + 12 + 45 + 3 + 12;        // after the share path
   ASSERT_EQ("a   b.txt", good.substr(kName, 9));
   struct Case {
@@ -179,16 +195,16 @@ TEST(ShareModeRecords, OpensSmbstatusSkipsOrCannotPrintAreLeftOutAndNothingElse)
     std::size_t locks;
   };
   const Case cases[] = {
-      {"a fresh record", "", 6, 1},
-      {"a record only watched", std::string(4, '\0'), 6, 1},
-      {"a record whose lock is held, with no data", good.substr(0, 48), 6, 1},
-      {"a name with a newline, which the text cannot hold", WithNumber(good, kName + 1, '\n', 1), 6, 1},
-      {"an oplock kind that means nothing", WithNumber(good, 206 + 32, 0x8, 2), 6, 1},
-      {"a lease", WithNumber(good, 206 + 32, 0x100, 2), 7, 3},
+      {"a fresh record", "", 7, 1},
+      {"a record only watched", std::string(4, '\0'), 7, 1},
+      {"a record whose lock is held, with no data", good.substr(0, 48), 7, 1},
+      {"a name with a newline, which the text cannot hold", WithNumber(good, kName + 1, '\n', 1), 7, 1},
+      {"an oplock kind that means nothing", WithNumber(good, 206 + 32, 0x8, 2), 7, 1},
+      {"a lease", WithNumber(good, 206 + 32, 0x100, 2), 8, 3},
   };
   for (const Case& c : cases) {
     DatabaseRecords records = captured.records;
-    records.locking.at(0).second = c.value;
+    records.locking.at(index).second = c.value;
     const OpenFilesRead read = ReadOpenFiles(records, captured.Live(), AsctimeText);
     ASSERT_TRUE(read.files) << c.what << ": " << read.error;
     EXPECT_EQ(c.opens, read.files->opens.size()) << c.what;
@@ -196,14 +212,14 @@ TEST(ShareModeRecords, OpensSmbstatusSkipsOrCannotPrintAreLeftOutAndNothingElse)
   }
   // An access mask as smbstatus prints it: "0x%x".
   DatabaseRecords windows = captured.records;
-  windows.locking.at(0).second = WithNumber(good, 206 + 72, 0x12019F, 4);
+  windows.locking.at(index).second = WithNumber(good, 206 + 72, 0x12019F, 4);
   const OpenFilesRead read = ReadOpenFiles(windows, captured.Live(), AsctimeText);
   ASSERT_TRUE(read.files);
   EXPECT_NE(std::string::npos, read.files->opens.at(0).identity.find("/0x12019f/")) << read.files->opens.at(0).identity;
 
   // Two kinds at once make smbstatus stop; so does the reader.
   DatabaseRecords records = captured.records;
-  records.locking.at(0).second = WithNumber(good, 206 + 32, 0x5, 2);
+  records.locking.at(index).second = WithNumber(good, 206 + 32, 0x5, 2);
   EXPECT_FALSE(ReadOpenFiles(records, captured.Live(), AsctimeText).files);
 }
 

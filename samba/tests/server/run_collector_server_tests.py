@@ -299,6 +299,10 @@ def case_open_files_from_the_databases(folder, server, exe):
     with open(os.path.join(demo, odd), "w", encoding="utf-8") as f:
         f.write("x")
     shutil.chown(os.path.join(demo, odd), USER)
+    doomed = "to be deleted.txt"
+    with open(os.path.join(demo, doomed), "w", encoding="utf-8") as f:
+        f.write("x")
+    shutil.chown(os.path.join(demo, doomed), USER)
     first = Client(server.port, server.password, "127.0.0.2")
     second = Client(server.port, server.password, "127.0.0.3")
     # A tree's first open also changes its tree connect's record: that one is read fully.
@@ -315,6 +319,17 @@ def case_open_files_from_the_databases(folder, server, exe):
         def step_open(who, client, name, write=False):
             handles[who + name] = client.open("demo", name, write=write)
 
+        def delete_on_close():
+            """An open that asks for its file to go when it closes: the file's record then holds a
+            pending delete-on-close token."""
+            from impacket import smb3structs as smb2
+            tid = second.tree("demo")
+            fid = second.conn.openFile(tid, doomed, desiredAccess=smb2.FILE_READ_DATA | smb2.DELETE,
+                                       shareMode=smb2.FILE_SHARE_READ | smb2.FILE_SHARE_WRITE | smb2.FILE_SHARE_DELETE)
+            second.conn.getSMBServer().setInfo(tid, fid, inputBlob=b"\x01", infoType=smb2.SMB2_0_INFO_FILE,
+                                               fileInfoClass=smb2.SMB2_FILE_DISPOSITION_INFO)
+            handles["doomed"] = (tid, fid)
+
         steps = [
             ("an open", lambda: step_open("a", first, "report.txt", True), lambda s: len(s.files) == 1),
             ("an odd name", lambda: step_open("b", second, "Berichte/Übersicht Ω.txt"), lambda s: len(s.files) == 2),
@@ -324,6 +339,8 @@ def case_open_files_from_the_databases(folder, server, exe):
             ("a second open of one file", lambda: step_open("b", second, "report.txt"), lambda s: len(s.files) == 3),
             ("spaces and non-Latin letters", lambda: step_open("a", first, odd), lambda s: len(s.files) == 4),
             ("a close", lambda: first.close(handles.pop("areport.txt")), lambda s: len(s.files) == 3),
+            ("a file to be deleted when closed", delete_on_close, lambda s: len(s.files) == 4),
+            ("its close", lambda: second.close(handles.pop("doomed")), lambda s: len(s.files) == 3),
         ]
         for what, change, seen in steps:
             reads = full_reads(log)
