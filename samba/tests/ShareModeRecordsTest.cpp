@@ -26,7 +26,8 @@ std::string FromHex(const std::string& hex) {
 // letter) open for writing and locked twice, and a name of three spaces on "demo"; another with
 // a name of a trailing space, Japanese words, a name in a subfolder, and report.txt open twice,
 // locked once, and a lock at 2^63 that smbstatus prints as a negative number; a third with a file
-// it asked to be deleted when closed (a pending delete-on-close token in the record).
+// it asked to be deleted when closed (a pending delete-on-close token in the record); a fourth
+// with a batch oplock on plan.txt that a fifth's open waits to break (a watcher on the record).
 struct Captured {
   DatabaseRecords records;
   std::map<std::uint64_t, std::uint64_t> processes;  // pid -> unique id in msg.lock
@@ -97,7 +98,7 @@ TEST(ShareModeRecords, TheDatabasesGiveExactlyTheOpensAndLocksOfSmbstatusText) {
   const OpenFilesRead read = ReadOpenFiles(captured.records, captured.Live(), AsctimeText);
   ASSERT_TRUE(read.files) << read.error;
   const ServerStatus text = FromText();
-  EXPECT_EQ(8u, read.files->opens.size());
+  EXPECT_EQ(9u, read.files->opens.size());
   EXPECT_EQ(3u, read.files->locks.size());  // the lock at 2^63 is no lock line
   EXPECT_TRUE(SameOpenFiles({text.opens, text.locks}, *read.files));
 
@@ -118,7 +119,7 @@ TEST(ShareModeRecords, OpensOfEndedProcessesAndTheirLocksAreLeftOut) {
     ASSERT_TRUE(read.files) << read.error;
     for (const StatusOpen& open : read.files->opens) EXPECT_NE(gone, open.pid);
     for (const StatusLock& lock : read.files->locks) EXPECT_NE(gone, lock.pid);
-    EXPECT_EQ(gone == 26351u ? 6u : 3u, read.files->opens.size());
+    EXPECT_EQ(gone == 26351u ? 7u : 4u, read.files->opens.size());
     EXPECT_EQ(gone == 26351u ? 1u : 2u, read.files->locks.size());
   }
 }
@@ -165,6 +166,11 @@ TEST(ShareModeRecords, ARecordNotOfTheKnownFormIsRefused) {
     EXPECT_FALSE(read.files) << c.what;
     EXPECT_NE("", read.error) << c.what;
   }
+  // A record being waited for: its watchers are skipped, their number checked.
+  const std::string watched = captured.records.locking.at(captured.Locking("plan.txt")).second;
+  ASSERT_EQ(1, watched[0]);
+  ASSERT_TRUE(ParseLockingRecord(watched));
+  EXPECT_FALSE(ParseLockingRecord(WithNumber(watched, 0, 12, 4)));
   // A pending delete-on-close token: its count and its array's size agree.
   const std::string doomed = captured.records.locking.at(captured.Locking("doomed file.txt")).second;
   ASSERT_TRUE(ParseLockingRecord(doomed));
@@ -195,12 +201,12 @@ TEST(ShareModeRecords, OpensSmbstatusSkipsOrCannotPrintAreLeftOutAndNothingElse)
     std::size_t locks;
   };
   const Case cases[] = {
-      {"a fresh record", "", 7, 1},
-      {"a record only watched", std::string(4, '\0'), 7, 1},
-      {"a record whose lock is held, with no data", good.substr(0, 48), 7, 1},
-      {"a name with a newline, which the text cannot hold", WithNumber(good, kName + 1, '\n', 1), 7, 1},
-      {"an oplock kind that means nothing", WithNumber(good, 206 + 32, 0x8, 2), 7, 1},
-      {"a lease", WithNumber(good, 206 + 32, 0x100, 2), 8, 3},
+      {"a fresh record", "", 8, 1},
+      {"a record only watched", std::string(4, '\0'), 8, 1},
+      {"a record whose lock is held, with no data", good.substr(0, 48), 8, 1},
+      {"a name with a newline, which the text cannot hold", WithNumber(good, kName + 1, '\n', 1), 8, 1},
+      {"an oplock kind that means nothing", WithNumber(good, 206 + 32, 0x8, 2), 8, 1},
+      {"a lease", WithNumber(good, 206 + 32, 0x100, 2), 9, 3},
   };
   for (const Case& c : cases) {
     DatabaseRecords records = captured.records;
