@@ -45,7 +45,6 @@ class Bytes {
       if (c != 0) m_ok = false;
     }
   }
-  void Fail() { m_ok = false; }
 
  private:
   bool Has(std::size_t size) {
@@ -152,7 +151,7 @@ std::optional<ShareModeEntry> ReadShareModeEntry(std::string_view slot) {
   in.U16();  // flags
   in.AlignZeros(4);
   in.U32();  // the name's hash
-  in.Skip(12);  // the time as it was when the open was recorded
+  in.Skip(12);  // another time stamp, equal to the open's in every record seen; not needed
   if (!in.AtEnd() || microseconds >= 1000000) return std::nullopt;
   return entry;
 }
