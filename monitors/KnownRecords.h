@@ -76,7 +76,7 @@ class KnownRecords {
         const std::uint64_t half = hashes[(i + kExpectAhead / 2) % kExpectAhead];
         if (half != kNoHash && !m_slots.empty()) {
           const Slot& slot = m_slots[half & (m_slots.size() - 1)];
-          if (slot.start < m_block.size()) {
+          if (slot.hash == static_cast<std::uint32_t>(half) && slot.start < m_block.size()) {
             __builtin_prefetch(m_block.data() + slot.start, 1);
             __builtin_prefetch(m_block.data() + slot.start + 32, 1);
           }
