@@ -263,9 +263,10 @@ class KnownRecords {
   static std::uint32_t Read32(const char16_t* units) {
     return std::uint32_t{units[0]} | (std::uint32_t{units[1]} << 16);
   }
-  static void Put32(std::vector<char16_t>& block, std::uint32_t value) {
-    block.push_back(static_cast<char16_t>(value & 0xFFFF));
-    block.push_back(static_cast<char16_t>(value >> 16));
+  static char16_t* Put32(char16_t* units, std::uint32_t value) {
+    units[0] = static_cast<char16_t>(value & 0xFFFF);
+    units[1] = static_cast<char16_t>(value >> 16);
+    return units + 2;
   }
   std::uint32_t HashAt(std::size_t start) const { return Read32(m_block.data() + start + 1); }
   std::size_t LengthAt(std::size_t start) const { return Read32(m_block.data() + start + 3); }
@@ -279,12 +280,15 @@ class KnownRecords {
     if (start > kLargestStart || length > kLargestStart - start) {
       throw std::length_error("KnownRecords: more texts than the index can name");
     }
-    m_block.push_back(kSeen);
-    Put32(m_block, hash);
-    Put32(m_block, static_cast<std::uint32_t>(length));
+    m_block.resize(start + length);
+    char16_t* units = m_block.data() + start;
+    *units++ = kSeen;
+    units = Put32(units, hash);
+    units = Put32(units, static_cast<std::uint32_t>(length));
     for (const std::u16string_view text : texts) {
-      Put32(m_block, static_cast<std::uint32_t>(text.size()));
-      m_block.insert(m_block.end(), text.begin(), text.end());
+      units = Put32(units, static_cast<std::uint32_t>(text.size()));
+      std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+      units += text.size();
     }
     return start;
   }
