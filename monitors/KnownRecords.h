@@ -133,8 +133,11 @@ class KnownRecords {
         }
       } else if (mark == kUnseen) {
         onGone(TextsAt(start));
-        mark = kGone;
-        if (!closeUp) removals.Add(*this, start);
+        // Closing up writes over it anyway: leaving it untouched spares writing the block back.
+        if (!closeUp) {
+          mark = kGone;
+          removals.Add(*this, start);
+        }
       }
       start += length;
     }
