@@ -30,6 +30,45 @@
 // How many entries ahead of a lookup SeeEach hashes its key.
 inline constexpr std::size_t kExpectAhead = 16;
 
+// A hash of a text for the index, continuing from seed (which another text's hash may be): the
+// library's is a call per text that mixes 8 bytes a step; this one is inline and takes 16 bytes
+// a step in one wide multiply, which matters when a cycle hashes a million keys.
+inline std::uint64_t HashOfUnits(std::u16string_view text, std::uint64_t seed = 0) {
+  constexpr std::uint64_t kOdd1 = 0xa0761d6478bd642full;
+  constexpr std::uint64_t kOdd2 = 0xe7037ed1a0b428dbull;
+  constexpr std::uint64_t kOdd3 = 0x8ebc6af09c88c6e3ull;
+  const auto mix = [](std::uint64_t a, std::uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  };
+  const auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size() * sizeof(char16_t);
+  const auto load = [&](std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes + at, width);
+    return value;
+  };
+  std::uint64_t hash = seed ^ mix(size ^ kOdd1, kOdd2);
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  if (size > 16) {
+    std::size_t at = 0;
+    for (; size - at > 16; at += 16) hash = mix(load(at, 8) ^ kOdd1, load(at + 8, 8) ^ hash);
+    a = load(size - 16, 8);  // the last 16 bytes, which may overlap the step before
+    b = load(size - 8, 8);
+  } else if (size >= 8) {
+    a = load(0, 8);
+    b = load(size - 8, 8);
+  } else if (size >= 4) {
+    a = load(0, 4);
+    b = load(size - 4, 4);
+  } else if (size > 0) {
+    a = load(0, size);
+  }
+  return mix(mix(a ^ kOdd1, b ^ hash) ^ kOdd3, size ^ kOdd2);
+}
+
 // Traits gives kTexts (the texts a record keeps), kKeyTexts (how many of them, from the first,
 // are its key), Hash (of a Key) and Make(texts), the record that goes.
 template <class Record, class Traits>
