@@ -147,7 +147,8 @@ class KnownRecords {
     if (closeUp) kept.reserve(m_seen);
     // When closing up, the records kept so far end at `end` once moved; the last run of them
     // that lay side by side waits to move in one piece, so that records that all stay, or that
-    // all came in this cycle, move at the speed of a copy.
+    // all came in this cycle, move at the speed of a copy. A run moves once it is a few pages
+    // long, while the walk has just read it into the cache, rather than read again from memory.
     std::size_t end = 0;
     std::size_t runFrom = 0;
     std::size_t runLength = 0;
@@ -164,7 +165,9 @@ class KnownRecords {
       if (mark == kSeen) {
         mark = kUnseen;
         if (closeUp) {
-          if (runLength > 0 && runFrom + runLength != start) moveRun();
+          if (runLength > 0 && (runFrom + runLength != start || runLength >= kRunUnits)) {
+            moveRun();
+          }
           if (runLength == 0) runFrom = start;
           runLength += length;
           kept.push_back(std::uint64_t{HashAt(start)} << 32 | end);
@@ -209,6 +212,8 @@ class KnownRecords {
   static constexpr char16_t kUnseen = 0;
   static constexpr char16_t kSeen = 1;
   static constexpr char16_t kGone = 2;  // a gap
+  // The longest run of kept records the closing sweep moves in one piece: 16 KiB.
+  static constexpr std::size_t kRunUnits = 8192;
   // A record's header: its mark, its hash in two units, its length with the header in two.
   static constexpr std::size_t kHeader = 5;
 
