@@ -24,6 +24,12 @@ std::size_t SessionStarts::PairHash::operator()(const PairView& key) const {
 
 std::vector<SessionSighting> SessionStarts::See(const std::vector<SessionEntry>& sessions,
                                                 std::time_t now) {
+  if (m_keptIsNewer) {
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+      m_places[i].pair->known[m_places[i].rank].observed = m_kept[i].observed;
+    }
+    m_keptIsNewer = false;
+  }
   ++m_cycle;
   m_seen.clear();
   for (std::size_t i = 0; i < sessions.size(); ++i) {
@@ -45,33 +51,37 @@ std::vector<SessionSighting> SessionStarts::See(const std::vector<SessionEntry>&
   std::erase_if(m_pairs, [&](const auto& entry) { return entry.second.cycle != m_cycle; });
   // Match lists the pair's known sessions in the order of this cycle's.
   m_places.resize(sessions.size());
+  m_kept.resize(sessions.size());
+  m_shared.clear();
   for (Pair* pair : m_seen) {
-    for (std::uint32_t k = 0; k < pair->now.size(); ++k) m_places[pair->now[k]] = {pair, k};
+    for (std::uint32_t k = 0; k < pair->now.size(); ++k) {
+      m_places[pair->now[k]] = {pair, k};
+      m_kept[pair->now[k]] = pair->known[k];
+    }
+    if (pair->now.size() > 1) m_shared.push_back(pair);
   }
   return sightings;
 }
 
 bool SessionStarts::SeeAgain(const std::vector<std::uint32_t>& activeSeconds, std::time_t now) {
-  if (activeSeconds.size() != m_places.size()) return false;
+  if (activeSeconds.size() != m_kept.size()) return false;
   const auto observed = [&](std::size_t i) { return now - static_cast<std::time_t>(activeSeconds[i]); };
-  for (std::size_t i = 0; i < m_places.size(); ++i) {
-    const Place& place = m_places[i];
+  for (std::size_t i = 0; i < m_kept.size(); ++i) {
     // Within the jitter, the start is kept: a session alone in its pair keeps it and its serial.
-    if (place.pair->known[place.rank].DistanceTo(observed(i)) > kStartJitter) return false;
+    if (m_kept[i].DistanceTo(observed(i)) > kStartJitter) return false;
   }
   // Sessions sharing a pair keep theirs only when the nearest-start matching pairs each with
-  // itself again.
-  for (const Pair* pair : m_seen) {
-    if (pair->now.size() < 2) continue;
+  // itself again; the matching reads the pair's own observations, brought up to date first.
+  for (Pair* pair : m_shared) {
+    for (std::size_t k = 0; k < pair->now.size(); ++k) pair->known[k].observed = m_kept[pair->now[k]].observed;
     const std::vector<std::size_t> matches =
         NearestKnown(*pair, [&](std::size_t k) { return observed(pair->now[k]); });
     for (std::size_t k = 0; k < matches.size(); ++k) {
       if (matches[k] != k) return false;
     }
   }
-  for (std::size_t i = 0; i < m_places.size(); ++i) {
-    m_places[i].pair->known[m_places[i].rank].observed = observed(i);
-  }
+  for (std::size_t i = 0; i < m_kept.size(); ++i) m_kept[i].observed = observed(i);
+  m_keptIsNewer = true;
   return true;
 }
 

@@ -95,7 +95,13 @@ class SessionStarts {
 
   std::unordered_map<PairKey, Pair, PairHash, PairEqual> m_pairs;
   std::vector<Pair*> m_seen;  // the pairs of this cycle, in the order first seen
-  std::vector<Place> m_places;  // the last cycle's sessions, in their order
+  // The last cycle's sessions, in their order: where each is kept, and a copy of its start and
+  // observation that SeeAgain reads and writes in one pass, without a lookup; the pairs take the
+  // observations back before the next See.
+  std::vector<Place> m_places;
+  std::vector<Known> m_kept;
+  std::vector<Pair*> m_shared;  // the pairs of more than one session
+  bool m_keptIsNewer = false;
   std::uint64_t m_cycle = 0;
   std::uint32_t m_nextSerial = 0;
 };
