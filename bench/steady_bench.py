@@ -79,7 +79,7 @@ def calls(fx, function, entries):
         return 0
 
 
-def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None):
+def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None, cpu_target=1):
     fx.fresh_state(settings=SETTINGS)
     fx.scenario(scenario)
     try:
@@ -112,7 +112,7 @@ def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None)
         minutes = (time.monotonic() - began) / 60
         memory = private_bytes(program)
         figures = (f"{name}: program {(cpu_after - cpu_before) / minutes:.2f} CPU-s/min "
-                   f"(target <= 1), private memory {memory / 2**20:.1f} MB")
+                   f"(target <= {cpu_target:g}), private memory {memory / 2**20:.1f} MB")
         if empty_memory is None:
             figures += " (target <= 20 MB)"
         else:
@@ -158,7 +158,9 @@ def main():
     ]
     for name, scenario, tab, function, rows in cases:
         if args.only is None or args.only in name:
-            measure(fx, name, scenario, tab, function, rows, args.seconds, empty)
+            # Sessions whose times alone change are to cost next to nothing.
+            measure(fx, name, scenario, tab, function, rows, args.seconds, empty,
+                    0.5 if function == "NetSessionEnum" else 1)
 
 
 if __name__ == "__main__":
