@@ -72,12 +72,8 @@ void Systray::AddIcon(HICON icon, bool blink) {
 }
 
 void Systray::ModifyIcon(HICON icon, bool blink) {
-  // With no icon up the shell refuses the change, but only after it has converted the icon:
-  // the blink timer of an alert seen with the window open would pay that every tick.
-  if (m_iconShown) {
-    m_hShownIcon = icon;
-    Notify(NIM_MODIFY, NIF_ICON, icon);
-  }
+  if (m_iconShown) m_hShownIcon = icon;
+  Notify(NIM_MODIFY, NIF_ICON, icon);
   if (blink) {
     StartBlinking(icon);
   } else {
