@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -387,6 +388,11 @@ class KnownRecords {
       throw std::length_error("KnownRecords: more texts than the index can name");
     }
     const std::size_t at = m_added.size();
+    // Once a good part of what is known has come anew, as much again is likely to: one step
+    // there rather than a copy of all that came at each doubling.
+    if (at + length > m_added.capacity() && at > m_block.size() / 8) {
+      m_added.reserve(std::max(2 * (at + length), m_block.size() + m_block.size() / 8));
+    }
     m_added.resize(at + length);
     char16_t* units = m_added.data() + at;
     *units++ = m_seenMark;
