@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,12 @@
 // records, the block is closed up and the index built anew, which costs O(1) per removal over
 // time. When most records go at once, the index is not touched record by record at all: it is
 // built anew from what stays.
+//
+// The records new in a cycle are written beside the block rather than at its end, and join it
+// in the sweep. So when every known record goes at once, the new ones become the block as they
+// are, and the index keeps their slots and drops the others in one walk of the table: what a
+// cycle creates is written once. A record is seen when its mark is the cycle's, and the marks
+// take turns, so a sweep writes no mark of a record that stays.
 //
 // How many entries ahead of a lookup SeeEach hashes its key.
 inline constexpr std::size_t kExpectAhead = 16;
@@ -126,8 +133,7 @@ class KnownRecords {
     return true;
   }
 
-  // Clears the marks of the records seen in this cycle; removes the others and returns
-  // them in creation order.
+  // Ends the cycle: removes the records not seen in it and returns them in creation order.
   std::vector<Record> Sweep() {
     std::vector<Record> gone;
     Sweep([&](const Texts& texts) { gone.push_back(Traits::Make(texts)); });
@@ -138,69 +144,27 @@ class KnownRecords {
   // during the call. No record is made: a cycle in which a million go allocates nothing.
   template <class OnGone>
   void Sweep(OnGone&& onGone) {
-    const std::size_t goneNow = m_count - m_seen;
-    // Once the gaps would outnumber the records, the one walk over the block also closes it
-    // up and indexes what stays, rather than emptying the slots of what goes one by one.
-    const bool closeUp = goneNow > 0 && m_gaps + goneNow >= m_seen;
-    PendingRemovals removals;
-    std::vector<std::uint64_t> kept;  // each kept record's hash and start, when closing up
-    if (closeUp) kept.reserve(m_seen);
-    // When closing up, the records kept so far end at `end` once moved; the last run of them
-    // that lay side by side waits to move in one piece, so that records that all stay, or that
-    // all came in this cycle, move at the speed of a copy. A run moves once it is a few pages
-    // long, while the walk has just read it into the cache, rather than read again from memory.
-    std::size_t end = 0;
-    std::size_t runFrom = 0;
-    std::size_t runLength = 0;
-    const auto moveRun = [&] {
-      if (runLength > 0 && runFrom != end - runLength) {
-        std::memmove(m_block.data() + end - runLength, m_block.data() + runFrom,
-                     runLength * sizeof(char16_t));
-      }
-      runLength = 0;
-    };
-    for (std::size_t start = 0; start < m_block.size();) {
-      const std::size_t length = LengthAt(start);
-      char16_t& mark = m_block[start];
-      if (mark == kSeen) {
-        mark = kUnseen;
-        if (closeUp) {
-          if (runLength > 0 && (runFrom + runLength != start || runLength >= kRunUnits)) {
-            moveRun();
-          }
-          if (runLength == 0) runFrom = start;
-          runLength += length;
-          kept.push_back(std::uint64_t{HashAt(start)} << 32 | end);
-          end += length;
-        }
-      } else if (mark == kUnseen) {
-        onGone(TextsAt(start));
-        // Closing up writes over it anyway: leaving it untouched spares writing the block back.
-        if (!closeUp) {
-          mark = kGone;
-          removals.Add(*this, start);
-        }
-      }
-      start += length;
-    }
-    if (closeUp) {
-      moveRun();
-      m_block.resize(end);
-      // After a peak, give the memory back.
-      if (m_block.capacity() / 4 > end) m_block.shrink_to_fit();
-      Index(SlotsFor(m_seen), kept);
-      m_gaps = 0;
+    const std::size_t goneNow = m_known - m_seenKnown;
+    const std::size_t stay = m_seenKnown + m_addedCount;
+    if (goneNow == 0) {
+      JoinAdded();
+    } else if (m_seenKnown == 0 && m_slots.size() == SlotsFor(stay)) {
+      SweepAll(onGone);
     } else {
-      removals.Finish(*this);
-      m_gaps += goneNow;
+      SweepSome(onGone, goneNow, stay);
     }
-    m_count = m_seen;
-    m_seen = 0;
+    // After a peak, give the memory back.
+    if (m_block.capacity() / 4 > m_block.size()) m_block.shrink_to_fit();
+    if (m_added.capacity() / 4 > m_block.size()) std::vector<char16_t>().swap(m_added);
+    m_known = stay;
+    m_seenKnown = 0;
+    m_addedCount = 0;
     m_next = 0;
     m_inOrder = true;
+    m_seenMark = UnseenMark();  // every record there is carries this cycle's mark
   }
 
-  std::size_t Count() const { return m_count; }
+  std::size_t Count() const { return m_known + m_addedCount; }
 
  private:
   static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
@@ -209,9 +173,8 @@ class KnownRecords {
   static constexpr std::uint64_t kNoHash = static_cast<std::uint64_t>(-1);
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kMinimumSlots = 16;
-  static constexpr char16_t kUnseen = 0;
-  static constexpr char16_t kSeen = 1;
-  static constexpr char16_t kGone = 2;  // a gap
+  // A record's mark is the seen mark of the cycle that saw it last, 0 or 1, or this for a gap.
+  static constexpr char16_t kGone = 2;
   // The longest run of kept records the closing sweep moves in one piece: 16 KiB.
   static constexpr std::size_t kRunUnits = 8192;
   // A record's header: its mark, its hash in two units, its length with the header in two.
@@ -219,7 +182,9 @@ class KnownRecords {
 
   struct Slot {
     std::uint32_t hash = 0;
-    std::uint32_t start = kEmpty;  // of the record in the block, or kEmpty, or kRemoved
+    // Of the record in the block, or past the block's end in the records new in this cycle,
+    // or kEmpty, or kRemoved.
+    std::uint32_t start = kEmpty;
   };
 
   // Slots to empty, each a few records after its slot was asked into the cache.
@@ -277,24 +242,115 @@ class KnownRecords {
       }
     }
     const std::size_t start = Append(texts, hash);
-    ++m_count;
-    ++m_seen;
+    ++m_addedCount;
     if (reusable != kNone) {
       slot = reusable;
     } else {
       ++m_slotsInUse;
     }
     m_slots[slot] = {hash, static_cast<std::uint32_t>(start)};
-    m_next = m_block.size();
+    m_next = End();
     m_inOrder = false;  // the next one is likely new too, or found through the index
-    if (TooFull(m_slotsInUse, m_slots.size())) Rebuild(SlotsFor(m_count));
+    if (TooFull(m_slotsInUse, m_slots.size())) Rebuild(SlotsFor(Count()));
     return true;
   }
 
+  // A record new in this cycle carries its mark from the start.
   void Mark(std::size_t start) {
+    if (start >= m_block.size()) return;
     char16_t& mark = m_block[start];
-    if (mark == kUnseen) ++m_seen;  // a second session of one client finds it seen
-    mark = kSeen;
+    if (mark != m_seenMark) ++m_seenKnown;  // a second session of one client finds it seen
+    mark = m_seenMark;
+  }
+  char16_t UnseenMark() const { return static_cast<char16_t>(m_seenMark ^ 1); }
+
+  // The end of the records, those new in this cycle included, as a record's start counts.
+  std::size_t End() const { return m_block.size() + m_added.size(); }
+
+  // Nothing went: the records new in this cycle follow the others where their starts say.
+  void JoinAdded() {
+    if (m_block.empty()) {
+      m_block.swap(m_added);
+    } else {
+      m_block.insert(m_block.end(), m_added.begin(), m_added.end());
+    }
+    m_added.clear();
+  }
+
+  // Every record known before this cycle goes, and those new in it become the block as they
+  // are; the index keeps their slots and is closed up around them.
+  template <class OnGone>
+  void SweepAll(OnGone& onGone) {
+    for (std::size_t start = 0; start < m_block.size(); start += LengthAt(start)) {
+      if (m_block[start] != kGone) onGone(TextsAt(start));
+    }
+    const std::size_t gone = m_block.size();
+    m_block.swap(m_added);
+    m_added.clear();  // its memory holds the next cycle's new records
+    KeepSlotsFrom(gone);
+    m_gaps = 0;
+  }
+
+  template <class OnGone>
+  void SweepSome(OnGone& onGone, std::size_t goneNow, std::size_t stay) {
+    // Once the gaps would outnumber the records, the one walk over the block also closes it
+    // up and indexes what stays, rather than emptying the slots of what goes one by one.
+    const bool closeUp = m_gaps + goneNow >= stay;
+    PendingRemovals removals;
+    std::vector<std::uint64_t> kept;  // each kept record's hash and start, when closing up
+    if (closeUp) kept.reserve(stay);
+    // When closing up, the records kept so far end at `end` once moved; the last run of them
+    // that lay side by side waits to move in one piece, so that records that all stay move at
+    // the speed of a copy. A run moves once it is a few pages long, while the walk has just
+    // read it into the cache, rather than read again from memory.
+    std::size_t end = 0;
+    std::size_t runFrom = 0;
+    std::size_t runLength = 0;
+    const auto moveRun = [&] {
+      if (runLength > 0 && runFrom != end - runLength) {
+        std::memmove(m_block.data() + end - runLength, m_block.data() + runFrom,
+                     runLength * sizeof(char16_t));
+      }
+      runLength = 0;
+    };
+    const char16_t unseen = UnseenMark();
+    for (std::size_t start = 0; start < m_block.size();) {
+      const std::size_t length = LengthAt(start);
+      char16_t& mark = m_block[start];
+      if (mark == m_seenMark) {
+        if (closeUp) {
+          if (runLength > 0 && (runFrom + runLength != start || runLength >= kRunUnits)) {
+            moveRun();
+          }
+          if (runLength == 0) runFrom = start;
+          runLength += length;
+          kept.push_back(std::uint64_t{HashAt(start)} << 32 | end);
+          end += length;
+        }
+      } else if (mark == unseen) {
+        onGone(TextsAt(start));
+        // Closing up writes over it anyway: leaving it untouched spares writing the block back.
+        if (!closeUp) {
+          mark = kGone;
+          removals.Add(*this, start);
+        }
+      }
+      start += length;
+    }
+    if (closeUp) {
+      moveRun();
+      m_block.resize(end);
+      for (std::size_t start = m_block.size(); start < End(); start += LengthAt(start)) {
+        kept.push_back(std::uint64_t{HashAt(start)} << 32 | (start - m_block.size() + end));
+      }
+      JoinAdded();
+      Index(SlotsFor(stay), kept);
+      m_gaps = 0;
+    } else {
+      removals.Finish(*this);
+      JoinAdded();
+      m_gaps += goneNow;
+    }
   }
 
   static Key KeyOf(const Texts& texts) {
@@ -315,21 +371,31 @@ class KnownRecords {
     units[1] = static_cast<char16_t>(value >> 16);
     return units + 2;
   }
-  std::uint32_t HashAt(std::size_t start) const { return Read32(m_block.data() + start + 1); }
-  std::size_t LengthAt(std::size_t start) const { return Read32(m_block.data() + start + 3); }
+  const char16_t* RecordAt(std::size_t start) const {
+    return start < m_block.size() ? m_block.data() + start
+                                  : m_added.data() + (start - m_block.size());
+  }
+  std::uint32_t HashAt(std::size_t start) const { return Read32(RecordAt(start) + 1); }
+  std::size_t LengthAt(std::size_t start) const { return Read32(RecordAt(start) + 3); }
 
   // The header, then each text as its length in two units, low half first, then its units.
   std::size_t Append(const Texts& texts, std::uint32_t hash) {
     std::size_t length = kHeader;
     for (const std::u16string_view text : texts) length += 2 + text.size();
-    const std::size_t start = m_block.size();
+    const std::size_t start = End();
     // Slots name a record's start in 32 bits.
     if (start > kLargestStart || length > kLargestStart - start) {
       throw std::length_error("KnownRecords: more texts than the index can name");
     }
-    m_block.resize(start + length);
-    char16_t* units = m_block.data() + start;
-    *units++ = kSeen;
+    const std::size_t at = m_added.size();
+    // Once a good part of what is known has come anew, as much again is likely to: one step
+    // there rather than a copy of all that came at each doubling.
+    if (at + length > m_added.capacity() && at > m_block.size() / 8) {
+      m_added.reserve(std::max(2 * (at + length), m_block.size() + m_block.size() / 8));
+    }
+    m_added.resize(at + length);
+    char16_t* units = m_added.data() + at;
+    *units++ = m_seenMark;
     units = Put32(units, hash);
     units = Put32(units, static_cast<std::uint32_t>(length));
     for (const std::u16string_view text : texts) {
@@ -339,23 +405,23 @@ class KnownRecords {
     }
     return start;
   }
-  std::u16string_view TextAt(std::size_t* offset) const {
-    const char16_t* units = m_block.data() + *offset;
+  static std::u16string_view TextAt(const char16_t*& units) {
     const std::size_t length = Read32(units);
-    *offset += 2 + length;
-    return {units + 2, length};
+    const std::u16string_view text{units + 2, length};
+    units += 2 + length;
+    return text;
   }
   Texts TextsAt(std::size_t start) const {
     Texts texts;
-    std::size_t offset = start + kHeader;
-    for (std::u16string_view& text : texts) text = TextAt(&offset);
+    const char16_t* units = RecordAt(start) + kHeader;
+    for (std::u16string_view& text : texts) text = TextAt(units);
     return texts;
   }
   // Unit by unit, as a whole block: the character traits' comparison goes one unit at a time.
   bool Matches(std::size_t start, const Key& key) const {
-    std::size_t offset = start + kHeader;
+    const char16_t* units = RecordAt(start) + kHeader;
     for (const std::u16string_view part : key) {
-      const std::u16string_view kept = TextAt(&offset);
+      const std::u16string_view kept = TextAt(units);
       if (kept.size() != part.size() ||
           std::memcmp(kept.data(), part.data(), part.size() * sizeof(char16_t)) != 0) {
         return false;
@@ -385,6 +451,31 @@ class KnownRecords {
     m_slots[slot].start = kRemoved;
   }
 
+  // Keeps the slots of the records at or after `from`, now that far nearer the block's front,
+  // and empties the others, in one walk of the table. A walk that begins after an empty slot
+  // meets each kept slot after every slot between it and its own place: moving it to the
+  // first empty one from there keeps every probe unbroken.
+  void KeepSlotsFrom(std::size_t from) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t firstEmpty = 0;
+    while (m_slots[firstEmpty].start != kEmpty) ++firstEmpty;  // a table is at most half full
+    std::size_t inUse = 0;
+    // Empty, removed and gone slots alike lie outside [from, kRemoved): one test, so the walk
+    // does not stall on a branch it cannot foresee for each slot.
+    const std::uint32_t keptSpan = kRemoved - static_cast<std::uint32_t>(from);
+    for (std::size_t step = 1; step <= m_slots.size(); ++step) {
+      Slot& slot = m_slots[(firstEmpty + step) & mask];
+      const Slot kept = slot;
+      slot.start = kEmpty;
+      if (kept.start - static_cast<std::uint32_t>(from) >= keptSpan) continue;
+      std::size_t place = kept.hash & mask;
+      while (m_slots[place].start != kEmpty) place = (place + 1) & mask;
+      m_slots[place] = {kept.hash, static_cast<std::uint32_t>(kept.start - from)};
+      ++inUse;
+    }
+    m_slotsInUse = inUse;
+  }
+
   // The table at the given power-of-two size, every slot empty.
   void EmptyIndex(std::size_t slots) {
     if (slots < m_slots.size() / 4) std::vector<Slot>().swap(m_slots);  // after a peak
@@ -394,9 +485,9 @@ class KnownRecords {
   // A table of the given power-of-two size holding every record there is.
   void Rebuild(std::size_t slots) {
     std::vector<std::uint64_t> records;
-    records.reserve(m_count);
-    for (std::size_t start = 0; start < m_block.size(); start += LengthAt(start)) {
-      if (m_block[start] != kGone) records.push_back(std::uint64_t{HashAt(start)} << 32 | start);
+    records.reserve(Count());
+    for (std::size_t start = 0; start < End(); start += LengthAt(start)) {
+      if (*RecordAt(start) != kGone) records.push_back(std::uint64_t{HashAt(start)} << 32 | start);
     }
     Index(slots, records);
   }
@@ -433,12 +524,15 @@ class KnownRecords {
     for (const std::uint64_t record : inOrder) insert(record);
   }
 
-  std::vector<char16_t> m_block;  // every record, in creation order, gaps included
+  std::vector<char16_t> m_block;  // the records known before this cycle, in creation order, gaps included
+  std::vector<char16_t> m_added;  // the records new in this cycle, in creation order
   std::vector<Slot> m_slots;      // open addressing with linear probing; size a power of 2
-  std::size_t m_count = 0;        // records there are
-  std::size_t m_seen = 0;         // records seen in this cycle, new ones included
+  std::size_t m_known = 0;        // records in the block
+  std::size_t m_seenKnown = 0;    // of them, seen in this cycle
+  std::size_t m_addedCount = 0;   // records new in this cycle
   std::size_t m_gaps = 0;         // records gone whose place is still in the block
   std::size_t m_slotsInUse = 0;   // slots that are not empty, removed ones included
   std::size_t m_next = 0;         // the start of the record after the one seen last
+  char16_t m_seenMark = 1;        // the mark of a record seen in this cycle
   bool m_inOrder = true;          // the lookups follow the records' order
 };

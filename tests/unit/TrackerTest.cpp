@@ -321,6 +321,36 @@ TEST(KnownRecords, ThousandsOfRecordsComeAndGoAsTheWalkSays) {
   }
 }
 
+// Every record replaced, again and again, so the new ones take the old ones' place at once and
+// the index keeps only their slots, then each found again through them; with every key in two
+// chains, each kept slot moves back over the emptied ones.
+template <class HashOfKey>
+void ExpectTurnoversAsTheWalkSays(int count) {
+  for (const bool hashedAhead : {false, true}) {
+    KnownRecords<Record, Traits<HashOfKey>> known;
+    Walk walk;
+    for (int generation = 0; generation < 6; ++generation) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (hashedAhead ? ", hashed ahead" : ""));
+      std::vector<Entry> entries;
+      for (int i = 0; i < count; ++i) {
+        std::u16string key(1 + i % 2, u'g');
+        for (const char c : std::to_string(generation * count + i)) key.push_back(static_cast<char16_t>(c));
+        entries.push_back({key, u"u"});
+        if (i % 7 == 0) entries.push_back({key, u"v"});  // a second session of a new client
+      }
+      ExpectSameCycle(known, walk, entries, hashedAhead);
+      // Found again through the slots kept, out of order.
+      std::reverse(entries.begin(), entries.end());
+      ExpectSameCycle(known, walk, entries, hashedAhead);
+    }
+  }
+}
+
+TEST(KnownRecords, EveryRecordReplacedAgainAndAgainAsTheWalkSays) {
+  ExpectTurnoversAsTheWalkSays<FullHash>(3000);
+  ExpectTurnoversAsTheWalkSays<CollidingHash>(200);
+}
+
 }  // namespace reference
 
 }  // namespace
