@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <lm.h>
 
+#include <memory>
 #include <string_view>
 
 #include "monitors/NetBuffer.h"
@@ -17,20 +18,6 @@ std::u16string Text(const wchar_t* text) {
 std::u16string_view View(const wchar_t* text) {
   if (!text) return {};
   return std::u16string_view(reinterpret_cast<const char16_t*>(text));
-}
-
-bool SameOpens(const FILE_INFO_3* records, DWORD count, const std::vector<FileEntry>& last) {
-  if (count != last.size() || (count > 0 && !records)) return false;
-  for (DWORD i = 0; i < count; ++i) {
-    const FILE_INFO_3& r = records[i];
-    const FileEntry& entry = last[i];
-    if (r.fi3_id != entry.id || r.fi3_permissions != entry.permissions ||
-        r.fi3_num_locks != entry.numLocks || View(r.fi3_pathname) != entry.path ||
-        View(r.fi3_username) != entry.userName) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool Succeeded(NET_API_STATUS status) { return status == NERR_Success || status == ERROR_MORE_DATA; }
@@ -61,21 +48,19 @@ Enumeration<SessionEntry> EnumerateSessions() {
   });
 }
 
-Enumeration<FileEntry> EnumerateOpenFiles(const std::vector<FileEntry>& last) {
-  NetBuffer buffer;
+Enumeration<FileEntry> EnumerateOpenFiles() {
+  auto buffer = std::make_shared<NetBuffer>();
   DWORD entriesRead = 0, totalEntries = 0;
   DWORD_PTR resume = 0;
-  const NET_API_STATUS status = ::NetFileEnum(nullptr, nullptr, nullptr, 3, buffer.Out(),
+  const NET_API_STATUS status = ::NetFileEnum(nullptr, nullptr, nullptr, 3, buffer->Out(),
                                               MAX_PREFERRED_LENGTH, &entriesRead, &totalEntries,
                                               &resume);
-  if (Succeeded(status) && SameOpens(buffer.As<FILE_INFO_3>(), entriesRead, last)) {
-    Enumeration<FileEntry> result;
-    result.succeeded = result.unchanged = true;
-    return result;
-  }
-  return Collect<FILE_INFO_3, FileEntry>(status, buffer, entriesRead, [](const FILE_INFO_3& r) {
-    return FileEntry{r.fi3_id, r.fi3_permissions, r.fi3_num_locks, Text(r.fi3_pathname), Text(r.fi3_username)};
-  });
+  Enumeration<FileEntry> result =
+      Collect<FILE_INFO_3, FileEntry>(status, *buffer, entriesRead, [](const FILE_INFO_3& r) {
+        return FileEntry{r.fi3_id, r.fi3_permissions, r.fi3_num_locks, View(r.fi3_pathname), View(r.fi3_username)};
+      });
+  result.texts = std::move(buffer);
+  return result;
 }
 
 Enumeration<ShareEntry> EnumerateShares() {

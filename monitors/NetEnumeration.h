@@ -5,8 +5,7 @@
 #include "monitors/NetRecords.h"
 
 Enumeration<SessionEntry> EnumerateSessions();   // NetSessionEnum, level 2
-// NetFileEnum, level 3. Told the opens it found last time, it compares the call's records
-// with them before copying any: a steady list of a million opens costs one walk, not a million
-// copies made and freed.
-Enumeration<FileEntry> EnumerateOpenFiles(const std::vector<FileEntry>& last);
+// NetFileEnum, level 3. The entries view their texts in the call's block, which the result
+// keeps: a million opens are read without a copy of a path.
+Enumeration<FileEntry> EnumerateOpenFiles();
 Enumeration<ShareEntry> EnumerateShares();       // NetShareEnum, level 502
