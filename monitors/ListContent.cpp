@@ -13,10 +13,12 @@ namespace {
 constexpr UINT kPlaceStates = LVIS_SELECTED | LVIS_FOCUSED;
 // Up to so many records that moved are each looked for in a walk of their own.
 constexpr std::size_t kFewMarks = 4;
+// Measured under Wine: a paint of the list costs about 15 ms and 1 ms per row it covers.
+constexpr int kBandRows = 8;
 }  // namespace
 
-void ListContent::Replace(SortedRows& sorted) {
-  if (sorted.rows == m_rows) return;  // nothing changed: nothing to redraw
+bool ListContent::Replace(SortedRows& sorted) {
+  if (sorted.rows == m_rows) return false;  // nothing changed: nothing to redraw
   const Place place = CapturePlace();
   const bool countChanged = sorted.rows.size() != m_rows.size();
   std::swap(m_rows, sorted.rows);
@@ -33,7 +35,33 @@ void ListContent::Replace(SortedRows& sorted) {
     m_list.SetItemCountEx(static_cast<int>(m_rows.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
   RestorePlace(place, true);
-  m_list.Invalidate(false);
+  // Bands still to paint start again from the top; otherwise the first is yet to be asked for.
+  const bool painting = m_nextBand >= 0;
+  m_nextBand = 0;
+  return !painting;
+}
+
+bool ListContent::PaintNextBand() {
+  if (m_nextBand < 0) return false;
+  RECT client{};
+  RECT top{};
+  m_list.GetClientRect(&client);
+  if (m_rows.empty() || !m_list.GetItemRect(std::max(0, m_list.GetTopIndex()), &top, LVIR_BOUNDS)) {
+    m_list.Invalidate(false);
+    m_nextBand = -1;
+    return false;
+  }
+  const int rowHeight = std::max<int>(1, top.bottom - top.top);
+  RECT band = client;
+  if (m_nextBand > 0) band.top = top.top + m_nextBand * rowHeight;
+  m_nextBand += kBandRows;
+  // The last band reaches to the bottom, over the room where rows were before.
+  const bool more = top.top + m_nextBand * rowHeight < client.bottom;
+  if (more) band.bottom = top.top + m_nextBand * rowHeight;
+  else m_nextBand = -1;
+  m_list.InvalidateRect(band, false);
+  m_list.UpdateWindow();
+  return more;
 }
 
 // The list finds each selected row by walking its rows from the one before: asking no further

@@ -44,8 +44,16 @@ class ListContent {
 
   // Shows `sorted.rows` in place of the rows shown so far, in `sorted.order` when it was made for
   // the list's sort. Afterwards `sorted` holds the rows and order shown before, so that they are
-  // released by the caller, off this thread.
-  void Replace(SortedRows& sorted);
+  // released by the caller, off this thread. True when the rows in view are to be painted anew
+  // from now on, by PaintNextBand; false when nothing changed or bands are already being painted.
+  bool Replace(SortedRows& sorted);
+
+  // Paints the next band of the rows in view after a Replace; true while bands remain, which the
+  // caller paints from its message loop, so that messages are answered between them. The list
+  // paints a band of rows in some milliseconds under Wine, all the rows in view at once for longer
+  // than the thread may be away.
+  bool PaintNextBand();
+  bool Painting() const { return m_nextBand >= 0; }
 
   // The moment the clock cells count to; a change repaints the rows in view.
   void SetClock(std::time_t now);
@@ -96,4 +104,5 @@ class ListContent {
   int m_sortColumn = -1;
   bool m_descending = false;
   std::time_t m_clock = 0;
+  int m_nextBand = -1;  // the first row in view, counted from the top, still to paint; -1: none
 };

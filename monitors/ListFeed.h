@@ -21,6 +21,8 @@ inline constexpr UINT kListClockMessage = WM_APP + 2;
 // Sent by a worker to its page before a hand-over: lParam points at a ListSort, which the page
 // sets to the list's sort, so that the worker sorts the rows rather than the page's thread.
 inline constexpr UINT kListSortMessage = WM_APP + 3;
+// Posted by a page to itself while bands of its new rows in view remain to be painted.
+inline constexpr UINT kPaintBandMessage = WM_APP + 4;
 
 class ListFeed {
  public:

@@ -40,8 +40,9 @@ bool ListRows::operator==(const ListRows& other) const {
   if (empty()) return true;
   const Store& a = *m_store;
   const Store& b = *other.m_store;
+  // Texts first: rows that differ mostly differ in them, and early on.
   return a.columns == b.columns && a.identityTexts == b.identityTexts && a.valueSlots == b.valueSlots &&
-         a.numbers == b.numbers && a.values == b.values && a.ends == b.ends && a.units == b.units;
+         a.units == b.units && a.ends == b.ends && a.values == b.values && a.numbers == b.numbers;
 }
 
 ListRowsBuilder::ListRowsBuilder(std::size_t columns, std::initializer_list<std::size_t> valueColumns,

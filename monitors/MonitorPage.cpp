@@ -38,6 +38,7 @@ const MessageMap& MonitorPage::ThisMessageMap() {
       Map::OnMessage<&MonitorPage::OnRowsHandOver>(kRowsHandOverMessage),
       Map::OnMessage<&MonitorPage::OnListClock>(kListClockMessage),
       Map::OnMessage<&MonitorPage::OnListSort>(kListSortMessage),
+      Map::OnMessage<&MonitorPage::OnPaintBand>(kPaintBandMessage),
       Map::OnMessage<&MonitorPage::OnNotify>(WM_NOTIFY),
       Map::OnMessage<&MonitorPage::OnContextMenu>(WM_CONTEXTMENU),
   };
@@ -95,8 +96,14 @@ void MonitorPage::OnDestroy() {
 LRESULT MonitorPage::OnRowsHandOver(WPARAM, LPARAM lParam) {
   // A worker that sent its rows while the page was being destroyed keeps them.
   if (m_closing || !m_list.m_hWnd) return 0;
-  m_content.Replace(*reinterpret_cast<SortedRows*>(lParam));
+  if (m_content.Replace(*reinterpret_cast<SortedRows*>(lParam))) PostMessage(kPaintBandMessage);
   return 1;
+}
+
+LRESULT MonitorPage::OnPaintBand(WPARAM, LPARAM) {
+  if (m_closing || !m_list.m_hWnd) return 0;
+  if (m_content.PaintNextBand()) PostMessage(kPaintBandMessage);
+  return 0;
 }
 
 LRESULT MonitorPage::OnListSort(WPARAM, LPARAM lParam) {
