@@ -58,11 +58,11 @@ UINT FileWorker(LPVOID listControl) {
   std::size_t previousCount = 0;
   ListRows shown;
   return RunWorker(feed, kPauseMilliseconds, [&] {
-    const Enumeration<FileEntry> files = EnumerateOpenFiles();
+    const Enumeration<FileEntry> files = EnumerateOpenFiles(shown);
     // A failed enumeration changes nothing: rows, records and the previous count stay. Nor
     // does finding the opens the list shows again: every record would be seen and none would
     // be new or go, and the rows would be the same.
-    return !files.succeeded || FileRowsShow(shown, files.entries) ||
+    return !files.succeeded || files.unchanged ||
            RefreshFiles(feed, tracker, previousCount, shown, files.entries);
   });
 }

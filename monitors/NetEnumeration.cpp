@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "monitors/NetBuffer.h"
+#include "monitors/RowTexts.h"
 
 namespace {
 std::u16string Text(const wchar_t* text) {
@@ -18,6 +19,19 @@ std::u16string Text(const wchar_t* text) {
 std::u16string_view View(const wchar_t* text) {
   if (!text) return {};
   return std::u16string_view(reinterpret_cast<const char16_t*>(text));
+}
+
+FileEntry Entry(const FILE_INFO_3& r) {
+  return FileEntry{r.fi3_id, r.fi3_permissions, r.fi3_num_locks, View(r.fi3_pathname), View(r.fi3_username)};
+}
+
+// The list shows the last record on top.
+bool SameOpens(const FILE_INFO_3* records, DWORD count, const ListRows& shown) {
+  if (count != shown.size() || (count > 0 && !records)) return false;
+  for (DWORD i = 0; i < count; ++i) {
+    if (!FileRowShows(shown, count - 1 - i, Entry(records[i]))) return false;
+  }
+  return true;
 }
 
 bool Succeeded(NET_API_STATUS status) { return status == NERR_Success || status == ERROR_MORE_DATA; }
@@ -48,17 +62,19 @@ Enumeration<SessionEntry> EnumerateSessions() {
   });
 }
 
-Enumeration<FileEntry> EnumerateOpenFiles() {
+Enumeration<FileEntry> EnumerateOpenFiles(const ListRows& shown) {
   auto buffer = std::make_shared<NetBuffer>();
   DWORD entriesRead = 0, totalEntries = 0;
   DWORD_PTR resume = 0;
   const NET_API_STATUS status = ::NetFileEnum(nullptr, nullptr, nullptr, 3, buffer->Out(),
                                               MAX_PREFERRED_LENGTH, &entriesRead, &totalEntries,
                                               &resume);
-  Enumeration<FileEntry> result =
-      Collect<FILE_INFO_3, FileEntry>(status, *buffer, entriesRead, [](const FILE_INFO_3& r) {
-        return FileEntry{r.fi3_id, r.fi3_permissions, r.fi3_num_locks, View(r.fi3_pathname), View(r.fi3_username)};
-      });
+  if (Succeeded(status) && SameOpens(buffer->As<FILE_INFO_3>(), entriesRead, shown)) {
+    Enumeration<FileEntry> result;
+    result.succeeded = result.unchanged = true;
+    return result;
+  }
+  Enumeration<FileEntry> result = Collect<FILE_INFO_3, FileEntry>(status, *buffer, entriesRead, Entry);
   result.texts = std::move(buffer);
   return result;
 }

@@ -69,20 +69,9 @@ bool Equal(std::u16string_view shown, std::string_view ascii) {
 }
 }  // namespace
 
-// A name with a control character never equals its row's text, which shows it replaced: such
-// opens count as changed and make their rows anew, as do ones whose records differ only in
-// what the rows do not show.
-bool FileRowsShow(const ListRows& rows, const std::vector<FileEntry>& files) {
-  if (rows.size() != files.size()) return false;
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    const FileEntry& file = files[files.size() - 1 - row];
-    if (rows.Identity(row).number != file.id) return false;
-    if (rows.Value(row, kLockCountColumn) != file.numLocks || rows.Text(row, 0) != file.path ||
-        rows.Text(row, 1) != file.userName ||
-        !Equal(rows.Text(row, kLockCountColumn), CountText(file.numLocks)) ||
-        !Equal(rows.Text(row, 3), PermissionText(file.permissions))) {
-      return false;
-    }
-  }
-  return true;
+// The Lock Count's text follows from its value.
+bool FileRowShows(const ListRows& rows, std::size_t row, const FileEntry& file) {
+  return rows.Number(row) == file.id && rows.Value(row, kLockCountColumn) == file.numLocks &&
+         rows.Text(row, 0) == file.path && rows.Text(row, 1) == file.userName &&
+         Equal(rows.Text(row, 3), PermissionText(file.permissions));
 }

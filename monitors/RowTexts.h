@@ -25,5 +25,7 @@ ListRows FileRows(const std::vector<FileEntry>& files);
 // Share Name, Description (empty without a remark), File Path, Connections.
 ListRows ShareRows(const std::vector<ShareEntry>& shares);
 
-// Whether `rows`, made by FileRows, are the rows these opens make, compared in place.
-bool FileRowsShow(const ListRows& rows, const std::vector<FileEntry>& files);
+// Whether the row at `row` of rows made by FileRows is the one this open makes, compared in
+// place. A name with a control character never equals its row's text, which shows it replaced:
+// such an open counts as changed, and makes its row anew.
+bool FileRowShows(const ListRows& rows, std::size_t row, const FileEntry& file);

@@ -94,6 +94,15 @@ TEST(Rows, ComeInReverseBufferOrderWithTheirIdentitiesAndSortValues) {
   EXPECT_EQ(shares.Value(1, 3), 4);
 }
 
+// As the enumeration compares a call's opens with the rows shown, last open on top.
+bool FileRowsShow(const ListRows& rows, const std::vector<FileEntry>& files) {
+  if (rows.size() != files.size()) return false;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (!FileRowShows(rows, row, files[files.size() - 1 - row])) return false;
+  }
+  return true;
+}
+
 // The file worker hands rows over only when its opens would make other rows than those shown.
 TEST(FileRows, ShowTheOpensThatMadeThemAndNoOthers) {
   const std::vector<FileEntry> opens = {{7, 2, 3, u"C:\\x", u"ann"}, {9, 1, 0, u"C:\\y", u"bob"}};
