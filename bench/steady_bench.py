@@ -3,7 +3,7 @@
 steady state, its shown list holding 10,000 or 1,000,000 rows, next to the same with empty lists. Prints
 figures; never passes or fails on them.
 
-    python3 bench/steady_bench.py --build build/windows [--seconds 60]
+    python3 bench/steady_bench.py --build build/windows [--seconds 60] [--only TEXT]
 (WINEPREFIX and DISPLAY as the test command sets them.)"""
 
 import argparse
@@ -79,7 +79,7 @@ def calls(fx, function, entries):
         return 0
 
 
-def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None):
+def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None, cpu_target=1):
     fx.fresh_state(settings=SETTINGS)
     fx.scenario(scenario)
     try:
@@ -112,7 +112,7 @@ def measure(fx, name, scenario, tab, function, rows, seconds, empty_memory=None)
         minutes = (time.monotonic() - began) / 60
         memory = private_bytes(program)
         figures = (f"{name}: program {(cpu_after - cpu_before) / minutes:.2f} CPU-s/min "
-                   f"(target <= 1), private memory {memory / 2**20:.1f} MB")
+                   f"(target <= {cpu_target:g}), private memory {memory / 2**20:.1f} MB")
         if empty_memory is None:
             figures += " (target <= 20 MB)"
         else:
@@ -134,6 +134,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--only", help="measure only the cases whose name holds this text (the "
+                        "empty lists are measured all the same, for the bytes per row)")
     args = parser.parse_args()
     fx = Fixture(args.build, "bench-steady")
     # Every enumeration call appends a line to netapi32-calls.txt beside the stand-in.
@@ -141,16 +143,24 @@ def main():
     print(f"Steady state over {args.seconds:.0f} s, the program as shipped (three pages, their "
           "workers; the measured list's tab shown)", flush=True)
     empty = measure(fx, "empty lists", [], 1, "NetFileEnum", 0, args.seconds)
-    measure(fx, "10,000 unchanged open files", [("files", 10000, "C:\\share\\file", "alice", 3, 1)],
-            1, "NetFileEnum", 10000, args.seconds, empty)
-    measure(fx, "1,000,000 unchanged open files",
-            [("files", 1000000, "C:\\share\\file", "alice", 3, 1)], 1, "NetFileEnum", 1000000,
-            args.seconds, empty)
-    # As a server counts them: each session started an hour ago, its active time growing.
-    measure(fx, "10,000 sessions (their active times grow every second)",
-            [("session-times", "started"),
-             ("sessions", 10000, "HOST", "user", 2, int(time.time()) - 3725, 59)], 0,
-            "NetSessionEnum", 10000, args.seconds, empty)
+    cases = [
+        ("10,000 unchanged open files", [("files", 10000, "C:\\share\\file", "alice", 3, 1)], 1,
+         "NetFileEnum", 10000),
+        ("1,000,000 unchanged open files",
+         [("files", 1000000, "C:\\share\\file", "alice", 3, 1)], 1, "NetFileEnum", 1000000),
+        # As a server counts them: each session started an hour ago, its active time growing.
+        ("10,000 sessions (their active times grow every second)",
+         [("session-times", "started"),
+          ("sessions", 10000, "HOST", "user", 2, int(time.time()) - 3725, 59)], 0,
+         "NetSessionEnum", 10000),
+        ("10,000 sessions (their active times fixed)",
+         [("sessions", 10000, "HOST", "user", 2, 3725, 59)], 0, "NetSessionEnum", 10000),
+    ]
+    for name, scenario, tab, function, rows in cases:
+        if args.only is None or args.only in name:
+            # Sessions whose times alone change are to cost next to nothing.
+            measure(fx, name, scenario, tab, function, rows, args.seconds, empty,
+                    0.5 if function == "NetSessionEnum" else 1)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ set(tallowfen_windows_sources
   monitors/DlgFile.cpp
   monitors/DlgSession.cpp
   monitors/DlgShare.cpp
+  monitors/FirstColumnSkip.cpp
   monitors/ListContent.cpp
   monitors/ListFeed.cpp
   monitors/RowActions.cpp

@@ -48,6 +48,7 @@ struct SessionCycles {
   SessionTracker tracker;
   SessionStarts starts;
   std::vector<ShownSession> shown;  // what the list shows, from the last hand-over
+  std::vector<SessionEntry> last;   // the sessions of the last cycle there was
   std::size_t previousCount = 0;
 };
 
@@ -94,14 +95,32 @@ constexpr RowAction kDisconnect{"Disconnect...", &DisconnectSessions};
 constexpr PageLog kLog{&g_sessionLog, kSessionLogPath, &DlgSetting::EnableSessionLog,
                       &SessionLogBanner, &SessionLogFooter};
 
+// The sessions of the last cycle again, only their active times changed: when each keeps its
+// serial and start, nothing but the list's clock moves, since every row, record and count is the
+// same as the cycle before. Otherwise it is a cycle like any other.
+bool RefreshSessionTimes(const ListFeed& feed, SessionCycles& cycles,
+                         const std::vector<std::uint32_t>& activeSeconds) {
+  const std::time_t now = std::time(nullptr);
+  if (cycles.starts.SeeAgain(activeSeconds, now)) return feed.SetClock(now);
+  std::vector<SessionEntry> sessions = cycles.last;
+  for (std::size_t i = 0; i < sessions.size(); ++i) sessions[i].activeSeconds = activeSeconds[i];
+  if (!RefreshSessions(feed, cycles, sessions)) return false;
+  cycles.last.swap(sessions);
+  return true;
+}
+
 // The page's worker: its one argument is the page's list control.
 UINT SessionWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
   SessionCycles cycles;
   return RunWorker(feed, kPauseMilliseconds, [&] {
-    const Enumeration<SessionEntry> sessions = EnumerateSessions();
+    SessionEnumeration sessions = EnumerateSessions(cycles.last);
     // A failed enumeration changes nothing: rows, records, starts and the previous count stay.
-    return !sessions.succeeded || RefreshSessions(feed, cycles, sessions.entries);
+    if (!sessions.succeeded) return true;
+    if (sessions.unchanged) return RefreshSessionTimes(feed, cycles, sessions.activeSeconds);
+    if (!RefreshSessions(feed, cycles, sessions.entries)) return false;
+    cycles.last.swap(sessions.entries);
+    return true;
   });
 }
 }  // namespace

@@ -64,9 +64,7 @@ class FileTracker {
     static constexpr std::size_t kKeyTexts = 2;
     struct Hash {
       std::size_t operator()(const std::array<std::u16string_view, 2>& key) const {
-        const std::hash<std::u16string_view> hash;
-        const std::size_t first = hash(key[0]);
-        return first ^ (hash(key[1]) + std::size_t{0x9e3779b9} + (first << 6) + (first >> 2));
+        return HashOfUnits(key[1], HashOfUnits(key[0]));
       }
     };
     static FileRecord Make(const std::array<std::u16string_view, 2>& texts) {

@@ -30,6 +30,45 @@
 // How many entries ahead of a lookup SeeEach hashes its key.
 inline constexpr std::size_t kExpectAhead = 16;
 
+// A hash of a text for the index, continuing from seed (which another text's hash may be): the
+// library's is a call per text that mixes 8 bytes a step; this one is inline and takes 16 bytes
+// a step in one wide multiply, which matters when a cycle hashes a million keys.
+inline std::uint64_t HashOfUnits(std::u16string_view text, std::uint64_t seed = 0) {
+  constexpr std::uint64_t kOdd1 = 0xa0761d6478bd642full;
+  constexpr std::uint64_t kOdd2 = 0xe7037ed1a0b428dbull;
+  constexpr std::uint64_t kOdd3 = 0x8ebc6af09c88c6e3ull;
+  const auto mix = [](std::uint64_t a, std::uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  };
+  const auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size() * sizeof(char16_t);
+  const auto load = [&](std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes + at, width);
+    return value;
+  };
+  std::uint64_t hash = seed ^ mix(size ^ kOdd1, kOdd2);
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  if (size > 16) {
+    std::size_t at = 0;
+    for (; size - at > 16; at += 16) hash = mix(load(at, 8) ^ kOdd1, load(at + 8, 8) ^ hash);
+    a = load(size - 16, 8);  // the last 16 bytes, which may overlap the step before
+    b = load(size - 8, 8);
+  } else if (size >= 8) {
+    a = load(0, 8);
+    b = load(size - 8, 8);
+  } else if (size >= 4) {
+    a = load(0, 4);
+    b = load(size - 4, 4);
+  } else if (size > 0) {
+    a = load(0, size);
+  }
+  return mix(mix(a ^ kOdd1, b ^ hash) ^ kOdd3, size ^ kOdd2);
+}
+
 // Traits gives kTexts (the texts a record keeps), kKeyTexts (how many of them, from the first,
 // are its key), Hash (of a Key) and Make(texts), the record that goes.
 template <class Record, class Traits>
@@ -76,7 +115,7 @@ class KnownRecords {
         const std::uint64_t half = hashes[(i + kExpectAhead / 2) % kExpectAhead];
         if (half != kNoHash && !m_slots.empty()) {
           const Slot& slot = m_slots[half & (m_slots.size() - 1)];
-          if (slot.start < m_block.size()) {
+          if (slot.hash == static_cast<std::uint32_t>(half) && slot.start < m_block.size()) {
             __builtin_prefetch(m_block.data() + slot.start, 1);
             __builtin_prefetch(m_block.data() + slot.start + 32, 1);
           }
@@ -108,7 +147,8 @@ class KnownRecords {
     if (closeUp) kept.reserve(m_seen);
     // When closing up, the records kept so far end at `end` once moved; the last run of them
     // that lay side by side waits to move in one piece, so that records that all stay, or that
-    // all came in this cycle, move at the speed of a copy.
+    // all came in this cycle, move at the speed of a copy. A run moves once it is a few pages
+    // long, while the walk has just read it into the cache, rather than read again from memory.
     std::size_t end = 0;
     std::size_t runFrom = 0;
     std::size_t runLength = 0;
@@ -125,7 +165,9 @@ class KnownRecords {
       if (mark == kSeen) {
         mark = kUnseen;
         if (closeUp) {
-          if (runLength > 0 && runFrom + runLength != start) moveRun();
+          if (runLength > 0 && (runFrom + runLength != start || runLength >= kRunUnits)) {
+            moveRun();
+          }
           if (runLength == 0) runFrom = start;
           runLength += length;
           kept.push_back(std::uint64_t{HashAt(start)} << 32 | end);
@@ -133,8 +175,11 @@ class KnownRecords {
         }
       } else if (mark == kUnseen) {
         onGone(TextsAt(start));
-        mark = kGone;
-        if (!closeUp) removals.Add(*this, start);
+        // Closing up writes over it anyway: leaving it untouched spares writing the block back.
+        if (!closeUp) {
+          mark = kGone;
+          removals.Add(*this, start);
+        }
       }
       start += length;
     }
@@ -167,6 +212,8 @@ class KnownRecords {
   static constexpr char16_t kUnseen = 0;
   static constexpr char16_t kSeen = 1;
   static constexpr char16_t kGone = 2;  // a gap
+  // The longest run of kept records the closing sweep moves in one piece: 16 KiB.
+  static constexpr std::size_t kRunUnits = 8192;
   // A record's header: its mark, its hash in two units, its length with the header in two.
   static constexpr std::size_t kHeader = 5;
 
@@ -263,9 +310,10 @@ class KnownRecords {
   static std::uint32_t Read32(const char16_t* units) {
     return std::uint32_t{units[0]} | (std::uint32_t{units[1]} << 16);
   }
-  static void Put32(std::vector<char16_t>& block, std::uint32_t value) {
-    block.push_back(static_cast<char16_t>(value & 0xFFFF));
-    block.push_back(static_cast<char16_t>(value >> 16));
+  static char16_t* Put32(char16_t* units, std::uint32_t value) {
+    units[0] = static_cast<char16_t>(value & 0xFFFF);
+    units[1] = static_cast<char16_t>(value >> 16);
+    return units + 2;
   }
   std::uint32_t HashAt(std::size_t start) const { return Read32(m_block.data() + start + 1); }
   std::size_t LengthAt(std::size_t start) const { return Read32(m_block.data() + start + 3); }
@@ -279,12 +327,15 @@ class KnownRecords {
     if (start > kLargestStart || length > kLargestStart - start) {
       throw std::length_error("KnownRecords: more texts than the index can name");
     }
-    m_block.push_back(kSeen);
-    Put32(m_block, hash);
-    Put32(m_block, static_cast<std::uint32_t>(length));
+    m_block.resize(start + length);
+    char16_t* units = m_block.data() + start;
+    *units++ = kSeen;
+    units = Put32(units, hash);
+    units = Put32(units, static_cast<std::uint32_t>(length));
     for (const std::u16string_view text : texts) {
-      Put32(m_block, static_cast<std::uint32_t>(text.size()));
-      m_block.insert(m_block.end(), text.begin(), text.end());
+      units = Put32(units, static_cast<std::uint32_t>(text.size()));
+      std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+      units += text.size();
     }
     return start;
   }

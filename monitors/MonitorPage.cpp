@@ -128,8 +128,12 @@ LRESULT MonitorPage::OnNotify(WPARAM, LPARAM lParam) {
       case LVN_GETDISPINFOW:
         m_content.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(lParam)->item);
         return 0;
-      case NM_CUSTOMDRAW:
-        return m_paths.OnCustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam));
+      case NM_CUSTOMDRAW: {
+        const auto& draw = *reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam);
+        const LRESULT skip = m_firstColumns.OnCustomDraw(draw);
+        if (skip & CDRF_SKIPDEFAULT) return CDRF_SKIPDEFAULT;
+        return skip | m_paths.OnCustomDraw(draw);
+      }
       case LVN_COLUMNCLICK:
         m_content.SortBy(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
         return 0;

@@ -13,6 +13,7 @@
 #include "framework/CListCtrl.h"
 #include "framework/CWinThread.h"
 #include "logs/LogFile.h"
+#include "monitors/FirstColumnSkip.h"
 #include "monitors/ListContent.h"
 #include "monitors/PathCells.h"
 #include "monitors/RowActions.h"
@@ -82,5 +83,6 @@ class MonitorPage : public CDialog {
   LogFile m_log;
   ListContent m_content;
   PathCells m_paths;
+  FirstColumnSkip m_firstColumns;
   bool m_closing = false;  // the window is being destroyed: no hand-over is taken
 };

@@ -34,6 +34,20 @@ bool SameOpens(const FILE_INFO_3* records, DWORD count, const ListRows& shown) {
   return true;
 }
 
+bool SameSessionsButTimes(const SESSION_INFO_2* records, DWORD count,
+                          const std::vector<SessionEntry>& last) {
+  if (count != last.size() || (count > 0 && !records)) return false;
+  for (DWORD i = 0; i < count; ++i) {
+    const SESSION_INFO_2& r = records[i];
+    const SessionEntry& entry = last[i];
+    if (r.sesi2_num_opens != entry.numOpens || r.sesi2_idle_time != entry.idleSeconds ||
+        View(r.sesi2_cname) != entry.clientName || View(r.sesi2_username) != entry.userName) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Succeeded(NET_API_STATUS status) { return status == NERR_Success || status == ERROR_MORE_DATA; }
 
 template <class Record, class Entry, class Convert>
@@ -50,16 +64,30 @@ Enumeration<Entry> Collect(NET_API_STATUS status, const NetBuffer& buffer, DWORD
 }
 }  // namespace
 
-Enumeration<SessionEntry> EnumerateSessions() {
+SessionEnumeration EnumerateSessions(const std::vector<SessionEntry>& last) {
   NetBuffer buffer;
   DWORD entriesRead = 0, totalEntries = 0, resume = 0;
   const NET_API_STATUS status = ::NetSessionEnum(nullptr, nullptr, nullptr, 2, buffer.Out(),
                                                  MAX_PREFERRED_LENGTH, &entriesRead, &totalEntries,
                                                  &resume);
-  return Collect<SESSION_INFO_2, SessionEntry>(status, buffer, entriesRead, [](const SESSION_INFO_2& r) {
-    return SessionEntry{Text(r.sesi2_cname), Text(r.sesi2_username), r.sesi2_num_opens,
-                        r.sesi2_time, r.sesi2_idle_time};
-  });
+  SessionEnumeration result;
+  if (!Succeeded(status)) return result;
+  result.succeeded = true;
+  const auto* records = buffer.As<SESSION_INFO_2>();
+  if (SameSessionsButTimes(records, entriesRead, last)) {
+    result.unchanged = true;
+    result.activeSeconds.reserve(entriesRead);
+    for (DWORD i = 0; i < entriesRead; ++i) result.activeSeconds.push_back(records[i].sesi2_time);
+    return result;
+  }
+  if (!records) return result;
+  result.entries.reserve(entriesRead);
+  for (DWORD i = 0; i < entriesRead; ++i) {
+    const SESSION_INFO_2& r = records[i];
+    result.entries.push_back({Text(r.sesi2_cname), Text(r.sesi2_username), r.sesi2_num_opens,
+                              r.sesi2_time, r.sesi2_idle_time});
+  }
+  return result;
 }
 
 Enumeration<FileEntry> EnumerateOpenFiles(const ListRows& shown) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 
 namespace {
 std::time_t ObservedStart(const SessionEntry& session, std::time_t now) {
@@ -25,6 +24,12 @@ std::size_t SessionStarts::PairHash::operator()(const PairView& key) const {
 
 std::vector<SessionSighting> SessionStarts::See(const std::vector<SessionEntry>& sessions,
                                                 std::time_t now) {
+  if (m_keptIsNewer) {
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+      m_places[i].pair->known[m_places[i].rank].observed = m_kept[i].observed;
+    }
+    m_keptIsNewer = false;
+  }
   ++m_cycle;
   m_seen.clear();
   for (std::size_t i = 0; i < sessions.size(); ++i) {
@@ -44,7 +49,61 @@ std::vector<SessionSighting> SessionStarts::See(const std::vector<SessionEntry>&
   std::vector<SessionSighting> sightings(sessions.size());
   for (Pair* pair : m_seen) Match(*pair, sessions, now, sightings);
   std::erase_if(m_pairs, [&](const auto& entry) { return entry.second.cycle != m_cycle; });
+  // Match lists the pair's known sessions in the order of this cycle's.
+  m_places.resize(sessions.size());
+  m_kept.resize(sessions.size());
+  m_shared.clear();
+  for (Pair* pair : m_seen) {
+    for (std::uint32_t k = 0; k < pair->now.size(); ++k) {
+      m_places[pair->now[k]] = {pair, k};
+      m_kept[pair->now[k]] = pair->known[k];
+    }
+    if (pair->now.size() > 1) m_shared.push_back(pair);
+  }
   return sightings;
+}
+
+bool SessionStarts::SeeAgain(const std::vector<std::uint32_t>& activeSeconds, std::time_t now) {
+  if (activeSeconds.size() != m_kept.size()) return false;
+  const auto observed = [&](std::size_t i) { return now - static_cast<std::time_t>(activeSeconds[i]); };
+  for (std::size_t i = 0; i < m_kept.size(); ++i) {
+    // Within the jitter, the start is kept: a session alone in its pair keeps it and its serial.
+    if (m_kept[i].DistanceTo(observed(i)) > kStartJitter) return false;
+  }
+  // Sessions sharing a pair keep theirs only when the nearest-start matching pairs each with
+  // itself again; the matching reads the pair's own observations, brought up to date first.
+  for (Pair* pair : m_shared) {
+    for (std::size_t k = 0; k < pair->now.size(); ++k) pair->known[k].observed = m_kept[pair->now[k]].observed;
+    const std::vector<std::size_t> matches =
+        NearestKnown(*pair, [&](std::size_t k) { return observed(pair->now[k]); });
+    for (std::size_t k = 0; k < matches.size(); ++k) {
+      if (matches[k] != k) return false;
+    }
+  }
+  for (std::size_t i = 0; i < m_kept.size(); ++i) m_kept[i].observed = observed(i);
+  m_keptIsNewer = true;
+  return true;
+}
+
+template <class Observed>
+std::vector<std::size_t> SessionStarts::NearestKnown(const Pair& pair, Observed observed) {
+  const std::size_t count = pair.now.size();
+  std::vector<std::size_t> matchOf(count, kNone);
+  std::vector<bool> taken(pair.known.size(), false);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::time_t start = observed(k);
+    std::size_t nearest = kNone;
+    for (std::size_t j = 0; j < pair.known.size(); ++j) {
+      const std::time_t distance = pair.known[j].DistanceTo(start);
+      if (taken[j] || distance > kStartJitter) continue;
+      if (nearest == kNone || distance < pair.known[nearest].DistanceTo(start)) nearest = j;
+    }
+    if (nearest != kNone) {
+      matchOf[k] = nearest;
+      taken[nearest] = true;
+    }
+  }
+  return matchOf;
 }
 
 void SessionStarts::Match(Pair& pair, const std::vector<SessionEntry>& sessions, std::time_t now,
@@ -64,22 +123,12 @@ void SessionStarts::Match(Pair& pair, const std::vector<SessionEntry>& sessions,
     sightings[pair.now[0]] = {pair.known[0].serial, pair.known[0].start};
     return;
   }
-  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
   // matchOf[k]: the known session that session k of the pair is, or kNone.
-  std::vector<std::size_t> matchOf(count, kNone);
+  std::vector<std::size_t> matchOf =
+      NearestKnown(pair, [&](std::size_t k) { return ObservedStart(sessions[pair.now[k]], now); });
   std::vector<bool> taken(pair.known.size(), false);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::time_t observed = ObservedStart(sessions[pair.now[k]], now);
-    std::size_t nearest = kNone;
-    for (std::size_t j = 0; j < pair.known.size(); ++j) {
-      const std::time_t distance = pair.known[j].DistanceTo(observed);
-      if (taken[j] || distance > kStartJitter) continue;
-      if (nearest == kNone || distance < pair.known[nearest].DistanceTo(observed)) nearest = j;
-    }
-    if (nearest != kNone) {
-      matchOf[k] = nearest;
-      taken[nearest] = true;
-    }
+  for (const std::size_t match : matchOf) {
+    if (match != kNone) taken[match] = true;
   }
   // Those left over keep their order: the first left of this cycle is the first left of the last.
   std::size_t next = 0;

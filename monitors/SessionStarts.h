@@ -39,6 +39,11 @@ class SessionStarts {
   // the jitter, then those left over in their order; the rest are new. Sessions of the last
   // cycle that match none are gone.
   std::vector<SessionSighting> See(const std::vector<SessionEntry>& sessions, std::time_t now);
+  // The same sessions as at the last See, in the same order, with these active times: true when
+  // See would give each the serial and start it had, whose observations it then takes; false,
+  // changing nothing, when a session would get another serial or start. It costs no lookup and
+  // allocates nothing for a client and user with one session, which most are.
+  bool SeeAgain(const std::vector<std::uint32_t>& activeSeconds, std::time_t now);
 
  private:
   struct Known {
@@ -74,11 +79,29 @@ class SessionStarts {
     }
   };
 
+  // Where a session of the last cycle is kept: its pair, and its place in the pair's known.
+  struct Place {
+    Pair* pair;
+    std::uint32_t rank;
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
   void Match(Pair& pair, const std::vector<SessionEntry>& sessions, std::time_t now,
              std::vector<SessionSighting>& sightings);
+  // For each of the pair's sessions of this cycle (observed(k) gives the k-th one's start), the
+  // known session nearest to it within the jitter, taken in turn; kNone where none is left.
+  template <class Observed>
+  static std::vector<std::size_t> NearestKnown(const Pair& pair, Observed observed);
 
   std::unordered_map<PairKey, Pair, PairHash, PairEqual> m_pairs;
   std::vector<Pair*> m_seen;  // the pairs of this cycle, in the order first seen
+  // The last cycle's sessions, in their order: where each is kept, and a copy of its start and
+  // observation that SeeAgain reads and writes in one pass, without a lookup; the pairs take the
+  // observations back before the next See.
+  std::vector<Place> m_places;
+  std::vector<Known> m_kept;
+  std::vector<Pair*> m_shared;  // the pairs of more than one session
+  bool m_keptIsNewer = false;
   std::uint64_t m_cycle = 0;
   std::uint32_t m_nextSerial = 0;
 };

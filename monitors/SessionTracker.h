@@ -64,7 +64,7 @@ class SessionTracker {
     static constexpr std::size_t kKeyTexts = 1;
     struct Hash {
       std::size_t operator()(const std::array<std::u16string_view, 1>& key) const {
-        return std::hash<std::u16string_view>{}(key[0]);
+        return HashOfUnits(key[0]);
       }
     };
     static SessionRecord Make(const std::array<std::u16string_view, 2>& texts) {

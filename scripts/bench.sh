@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench tallowfen-collector
+cmake --preset native >/dev/null && cmake --build --preset native --target tracker_bench tallowfen-collector samba_database_bench
 build/native/bin/tracker_bench
 # The collector against a private smbd with real clients (add --opens 10,1000,10000,100000 for
 # the largest server measured; making 100,000 opens takes several minutes).

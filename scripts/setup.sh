@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev
   wine wine64 xvfb xauth imagemagick
-  samba smbclient python3-impacket nlohmann-json3-dev
+  samba smbclient python3-impacket nlohmann-json3-dev libtdb-dev
   x11vnc novnc websockify chromium locales
 )
 

@@ -135,6 +135,16 @@ def toggler(client, path):
     return change
 
 
+def database_read(rig):
+    """The time of one read of the open-file databases, by the bench beside the collector."""
+    bench = os.path.join(os.path.dirname(rig.collector_exe), "samba_database_bench")
+    if not os.path.exists(bench):
+        return "(no samba_database_bench beside the collector)"
+    done = subprocess.run([bench, os.path.join(rig.private, "state", "lock")], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    return done.stdout.strip()
+
+
 def report_cost(label, cpu, own, worst):
     print(f"  {label}: {cpu:.2f} CPU-s per minute ({cpu / 60 * 100:.2f} % of a core; the "
           f"collector itself {own:.2f}), snapshot at most {worst:.2f} s old")
@@ -175,6 +185,7 @@ def churn_and_latency(collector, port, seconds):
             handles[n].append(rig.clients[n].open("demo", f"many/f{n * 10 + turn['n'] % 10:06d}"))
         print(f"100 sessions with 10 open files each, one close and open every second, over {seconds} s:")
         report_cost("churn", *measure(rig, seconds, churn, 1))
+        print(f"  {database_read(rig)}")
 
         client, times = rig.clients[0], []
         for i in range(20):
@@ -227,6 +238,7 @@ def read_times(collector, port, sizes):
                   f"{min(cpu) * 1000:.0f} ms CPU (best of 5); "
                   f"the collector's first read with testparm {once * 1000:.0f} ms; "
                   f"snapshot at most {worst:.2f} s old over 10 s")
+            print(f"           {database_read(rig)}")
     finally:
         rig.close()
 

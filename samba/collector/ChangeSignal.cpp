@@ -92,15 +92,15 @@ ChangeSignal ReadChangeSignal(const std::string& lockDirectory) {
   for (const char* name : {"locking.tdb", "brlock.tdb"}) {
     const File file(lockDirectory + "/" + name);
     const std::uint64_t sequence = SequenceNumber(file);
-    signal.values.push_back(static_cast<std::uint64_t>(file.Size()));
+    signal.openFiles.push_back(static_cast<std::uint64_t>(file.Size()));
     // A database opened without sequence numbers keeps 0 there: its content tells instead.
-    signal.values.push_back(sequence != 0 ? sequence : Checksum(file));
+    signal.openFiles.push_back(sequence != 0 ? sequence : Checksum(file));
   }
   for (const char* name : {"smbXsrv_session_global.tdb", "smbXsrv_tcon_global.tdb"}) {
     const File file(lockDirectory + "/" + name);
-    signal.values.push_back(static_cast<std::uint64_t>(file.Size()));
-    signal.values.push_back(Checksum(file));
+    signal.others.push_back(static_cast<std::uint64_t>(file.Size()));
+    signal.others.push_back(Checksum(file));
   }
-  signal.values.push_back(Names(lockDirectory + "/msg.lock"));
+  signal.others.push_back(Names(lockDirectory + "/msg.lock"));
   return signal;
 }

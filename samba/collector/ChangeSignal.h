@@ -11,7 +11,8 @@
 // smbd that ended without cleaning up changes no database). Watching the files for writes
 // does not work: the databases are written through shared memory and their times stay.
 struct ChangeSignal {
-  std::vector<std::uint64_t> values;
+  std::vector<std::uint64_t> openFiles;  // locking.tdb and brlock.tdb: opens, closes and locks
+  std::vector<std::uint64_t> others;     // sessions, tree connects and processes
   bool operator==(const ChangeSignal&) const = default;
 };
 

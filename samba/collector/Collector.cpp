@@ -100,13 +100,21 @@ std::string Collector::Cycle() {
     m_reading.reset();
     return before.problem + " for " + m_options.smbConf;
   }
-  // The signal is taken before the read: a change while smbstatus runs shows at the next cycle.
+  CheckVersion(*before.process);
+  // The signal is taken before the read: a change while the read runs shows at the next cycle.
   ChangeSignal signal = ReadChangeSignal(m_paths.lockDirectory);
   const std::int64_t now = NowMs();
   m_readWaitsMs = 0;
   if (m_reading && m_reading->smbd == *before.process) {
-    const ReadDecision decision =
-        DecideRead({m_reading->fullReadMs, !(m_reading->signal == signal)}, now, m_options.interval);
+    using Moved = ReadState::Moved;
+    const Moved moved = signal == m_reading->signal                 ? Moved::Nothing
+                        : signal.others == m_reading->signal.others ? Moved::OpenFiles
+                                                                    : Moved::More;
+    ReadDecision decision = DecideRead({m_reading->fullReadMs, moved, m_databases.Usable()}, now, m_options.interval);
+    if (decision.step == ReadDecision::Step::ReadOpenFiles) {
+      if (std::optional<std::string> done = ReadOpenFiles(*before.process, signal)) return *done;
+      decision = DecideRead({m_reading->fullReadMs, moved, false}, now, m_options.interval);
+    }
     if (decision.step == ReadDecision::Step::Renew) return Renew(now);
     if (decision.step == ReadDecision::Step::Wait) {
       m_readWaitsMs = decision.waitMs;
@@ -114,6 +122,15 @@ std::string Collector::Cycle() {
     }
   }
   return FullRead(*before.process, std::move(signal));
+}
+
+// The databases' layouts are those of one Samba release; its version is asked once for each
+// smbd process (an upgrade restarts smbd).
+void Collector::CheckVersion(const SmbdProcess& smbd) {
+  if (m_versionCheckedFor && *m_versionCheckedFor == smbd) return;
+  m_versionCheckedFor = smbd;
+  const ChildResult version = RunProgram({m_options.smbstatus, "-V"}, ToolEnvironment(), kToolTimeout);
+  m_databases.NewServer(m_paths.lockDirectory, version.Succeeded() ? version.out : std::string("(smbstatus -V failed)"));
 }
 
 std::chrono::milliseconds Collector::PauseBeforeNextCycle() const {
@@ -142,21 +159,51 @@ std::string Collector::FullRead(const SmbdProcess& smbd, ChangeSignal signal) {
   if (!after.process || *after.process != smbd) {
     return "smbd ended while the server was read" + (after.problem.empty() ? std::string() : " (" + after.problem + ")");
   }
-  const samba::ParsedText parsed = samba::ParseStatusText(status.out, m_shares);
+  samba::ParsedText parsed = samba::ParseStatusText(status.out, m_shares);
   if (!parsed.status) return parsed.error;
-  const samba::Snapshot snapshot = samba::MapServerStatus(*parsed.status, m_shares, takenAt, m_ids, AccountName);
-  Reading reading{smbd, std::move(signal), takenAt, samba::FormatSnapshot(snapshot), {}};
+  m_databases.Check({parsed.status->opens, parsed.status->locks}, signal);
+
+  Reading reading{smbd, std::move(signal), takenAt, std::move(*parsed.status), {}, {}};
+  std::string problem = Publish(std::move(reading), takenAt);
+  if (problem.empty()) ++m_fullReads;
+  return problem;
+}
+
+std::optional<std::string> Collector::ReadOpenFiles(const SmbdProcess& smbd, ChangeSignal signal) {
+  const std::int64_t takenAt = NowMs();
+  std::optional<samba::OpenFiles> files = m_databases.Read();
+  if (!files) return std::nullopt;
+  const SmbdCheck after = FindSmbd(m_paths);
+  if (!after.process || *after.process != smbd) {
+    m_reading.reset();
+    return "smbd ended while the server was read" + (after.problem.empty() ? std::string() : " (" + after.problem + ")");
+  }
+  Reading reading = *m_reading;
+  reading.signal = std::move(signal);
+  reading.status.opens = std::move(files->opens);
+  reading.status.locks = std::move(files->locks);
+  return Publish(std::move(reading), takenAt);
+}
+
+// Writes the snapshot of a reading and keeps the reading; the session ids' processes are
+// looked up for a full read, and stay as they were for a read of the open files only.
+std::string Collector::Publish(Reading reading, std::int64_t takenAt) {
+  const samba::Snapshot snapshot = samba::MapServerStatus(reading.status, m_shares, takenAt, m_ids, AccountName);
+  reading.snapshotText = samba::FormatSnapshot(snapshot);
   if (!samba::WithinReadLimits(reading.snapshotText)) {
+    m_reading.reset();
     return "the server's status is larger than the adapter reads (samba/README.md)";
   }
-  for (std::size_t i = 0; i < snapshot.sessions.size(); ++i) {
-    const pid_t pid = static_cast<pid_t>(parsed.status->sessions[i].pid);
-    if (const auto process = ReadProcess(pid)) reading.sessionProcesses.emplace(snapshot.sessions[i].id, process->process);
+  if (reading.sessionProcesses.empty()) {
+    for (std::size_t i = 0; i < snapshot.sessions.size(); ++i) {
+      const pid_t pid = static_cast<pid_t>(reading.status.sessions[i].pid);
+      if (const auto process = ReadProcess(pid)) reading.sessionProcesses.emplace(snapshot.sessions[i].id, process->process);
+    }
   }
   if (std::string problem = WriteSnapshotFile(m_options.snapshotPath, reading.snapshotText, m_group); !problem.empty()) {
+    m_reading.reset();
     return problem;
   }
-  ++m_fullReads;
   m_reading = std::move(reading);
   m_lastGoodMs = takenAt;
   return {};

@@ -3,21 +3,25 @@
 #include <chrono>
 #include <cstdint>
 
-// When the collector reads the server fully. Each reading costs a whole smbstatus run, most of
-// it the program's start-up, so under steady churn reading at every check costs about a tenth
-// of a core. A change seen soon after a full read therefore waits until the
-// read is one and a half check periods old: a busy server is read at that pace, a change after
-// a quiet spell is read at the next check, and no change is dropped, since the signal of the
-// last full read stays what the next check compares with.
+// When the collector reads the server, and how. A full read costs a whole smbstatus run, most
+// of it the program's start-up, so under steady churn reading fully at every check costs about
+// a tenth of a core. Opens, closes and locks in sessions the last full read saw move only the
+// open-file databases, which the collector can read itself for a fraction of a millisecond: such
+// a change is read that way at the check that sees it. Any other change waits until the last
+// full read is one and a half check periods old: a busy server is read fully at that pace, a
+// change after a quiet spell is read at the next check, and no change is dropped, since the
+// signal of the last read stays what the next check compares with.
 struct ReadDecision {
-  enum class Step { Renew, Read, Wait };
+  enum class Step { Renew, Read, ReadOpenFiles, Wait };
   Step step;
   std::int64_t waitMs = 0;  // for Wait: until the full read may run
 };
 
 struct ReadState {
+  enum class Moved { Nothing, OpenFiles, More };
   std::int64_t lastFullReadMs;
-  bool signalMoved;
+  Moved moved;
+  bool openFilesReadable;  // the open-file databases can be read without smbstatus
 };
 
 constexpr std::chrono::milliseconds kFullReadEvery{30000};

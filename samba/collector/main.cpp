@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,11 @@ int main(int argc, char** argv) {
     Say("no group \"" + options.operatorsGroup + "\": no one may ask for a Disconnect");
   }
 
+  // smbstatus runs without TZ and prints the system's local time; the collector reads those
+  // times, and writes them for opens it reads itself, in the same zone.
+  ::unsetenv("TZ");
+  ::tzset();
+
   Collector collector(options, readers, operators);
   std::string lastRequestProblem;
   std::string lastProblem = "(none yet)";
@@ -119,6 +125,7 @@ int main(int argc, char** argv) {
       }
       lastProblem = problem;
     }
+    for (const std::string& notice : collector.TakeNotices()) Say(notice);
     if (options.once) return problem.empty() ? 0 : 1;
     if (const std::string requestProblem = collector.HandleRequests(); requestProblem != lastRequestProblem) {
       if (!requestProblem.empty()) Say(requestProblem);

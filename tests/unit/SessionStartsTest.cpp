@@ -73,3 +73,61 @@ TEST(SessionStarts, MatchesByNearestStartBeforeOrderAndKeepsPairsApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// One cycle of sessions as (client, active seconds) pairs, one user.
+using Cycle = std::vector<std::pair<const char16_t*, std::uint32_t>>;
+
+std::vector<SessionEntry> Sessions(const Cycle& cycle) {
+  std::vector<SessionEntry> sessions;
+  for (const auto& [client, active] : cycle) sessions.push_back(Session(client, active));
+  return sessions;
+}
+
+std::vector<std::uint32_t> ActiveTimes(const Cycle& cycle) {
+  std::vector<std::uint32_t> times;
+  for (const auto& [client, active] : cycle) times.push_back(active);
+  return times;
+}
+
+// The shortcut for a cycle whose sessions are those of the last agrees with the full matching:
+// it holds exactly when every session keeps its serial and start, and then the next cycle
+// matches as if the full matching had seen this one.
+TEST(SessionStarts, SeeingTheSameSessionsAgainAgreesWithTheFullMatching) {
+  struct Case {
+    const char* what;
+    Cycle first, second, third;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"times growing with the clock", {{u"A", 10}, {u"B", 20}}, {{u"A", 11}, {u"B", 21}},
+       {{u"A", 12}, {u"B", 22}}, true},
+      {"a fixed time, the start moving a second a cycle", {{u"A", 5}}, {{u"A", 5}}, {{u"A", 5}}, true},
+      {"a wavering second", {{u"A", 10}}, {{u"A", 12}}, {{u"A", 12}}, true},
+      {"a jump beyond the jitter", {{u"A", 10}}, {{u"A", 300}}, {{u"A", 301}}, false},
+      {"two of a pair, far apart", {{u"H", 10}, {u"H", 40}}, {{u"H", 11}, {u"H", 41}},
+       {{u"H", 12}, {u"H", 42}}, true},
+      // A second apart, the earlier wavers onto the later's start: nearest wins over order.
+      {"two of a pair that swap by nearest start", {{u"H", 10}, {u"H", 11}},
+       {{u"H", 12}, {u"H", 11}}, {{u"H", 13}, {u"H", 12}}, false},
+      {"one of a pair jumping", {{u"H", 10}, {u"H", 40}}, {{u"H", 11}, {u"H", 400}},
+       {{u"H", 12}, {u"H", 401}}, false},
+  };
+  for (const Case& c : cases) {
+    SessionStarts full, again;
+    const auto first = full.See(Sessions(c.first), 1000);
+    again.See(Sessions(c.first), 1000);
+    const auto second = full.See(Sessions(c.second), 1001);
+    const bool held = again.SeeAgain(ActiveTimes(c.second), 1001);
+    EXPECT_EQ(held, c.holds) << c.what;
+    EXPECT_EQ(held, second == first) << c.what << ": it holds exactly when no session moved";
+    // What the worker does when it does not hold: the full matching, from an unchanged state.
+    if (!held) {
+      EXPECT_EQ(again.See(Sessions(c.second), 1001), second) << c.what;
+    }
+    EXPECT_EQ(again.See(Sessions(c.third), 1002), full.See(Sessions(c.third), 1002)) << c.what;
+  }
+}
+
+}  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "monitors/SessionMessages.h"
 #include "monitors/DlgSession.h"
@@ -128,6 +130,90 @@ TEST_F(SessionPage, StopsWhileItsWorkerWaitsInTheHandOverWithoutDeadlock) {
   EXPECT_EQ(::WaitForSingleObject(worker, 0), WAIT_OBJECT_0)
       << "the worker still runs after its page is gone, so list operations can follow";
   ::CloseHandle(worker);
+}
+
+// The pixels of an area of the list, as it shows them.
+std::vector<COLORREF> Pixels(HWND list, const RECT& area) {
+  std::vector<COLORREF> pixels;
+  const HDC dc = ::GetDC(list);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) pixels.push_back(::GetPixel(dc, x, y));
+  }
+  ::ReleaseDC(list, dc);
+  return pixels;
+}
+
+// Paints only `area` of a list covered with a colour it never draws, and reads the area back.
+std::vector<COLORREF> PaintOnly(HWND list, const RECT& area) {
+  RECT client{};
+  ::GetClientRect(list, &client);
+  const HDC dc = ::GetDC(list);
+  const HBRUSH garbage = ::CreateSolidBrush(RGB(255, 0, 255));
+  ::FillRect(dc, &client, garbage);
+  ::DeleteObject(garbage);
+  ::ReleaseDC(list, dc);
+  ::ValidateRect(list, nullptr);
+  ::InvalidateRect(list, &area, TRUE);
+  ::UpdateWindow(list);
+  return Pixels(list, area);
+}
+
+// A paint of part of the list draws there what a paint of all of it draws, whether the part
+// holds the rows' first column (the list skips it where it lies outside), part of it, or none:
+// the Active Time strip a clock tick repaints, across a selected row and the focused one.
+TEST_F(SessionPage, APaintOfPartOfTheListDrawsThereWhatAWholePaintDraws) {
+  ASSERT_NO_FATAL_FAILURE(SetScenario(
+      "session\tHOSTA\talice\t3\t3725\t59\nsession\tHOSTB\tbob\t0\t5\t0\n"
+      "session\tHOSTC\tcarol\t1\t60\t0\n"));
+  ASSERT_TRUE(CreatePage());
+  const HWND list = List();
+  ASSERT_TRUE(PumpUntil([&] { return ItemCount(list) == 3; }, kCycleWait));
+  ::SetFocus(list);
+  ASSERT_EQ(::GetFocus(), list);
+  LVITEMW state{};
+  state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+  state.stateMask = state.state = LVIS_SELECTED;
+  ::SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
+  // Wider than the list, so that it scrolls sideways.
+  ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 700);
+  RECT client{};
+  ::GetClientRect(list, &client);
+  for (const int scrolled : {0, 40}) {
+    ::SendMessageW(list, LVM_SCROLL, scrolled, 0);
+    ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    auto columnEdges = [&](int column) {
+      RECT cell{};
+      cell.top = column;
+      cell.left = LVIR_BOUNDS;
+      ::SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+      return cell;
+    };
+    const RECT activeTime = columnEdges(4);
+    const RECT userName = columnEdges(1);
+    const RECT areas[] = {
+        {activeTime.left, client.top, activeTime.right, client.bottom},
+        {userName.left - 20, client.top, userName.left + 20, client.bottom},
+        {userName.left + 5, client.top, userName.right, client.bottom},
+    };
+    // A whole paint draws the first column: its text on row 0 (not selected).
+    RECT firstCell{};
+    firstCell.left = LVIR_LABEL;
+    ::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&firstCell));
+    // Where "HOSTA" is drawn, within the grid lines.
+    firstCell = {std::max(firstCell.left, client.left) + 1, firstCell.top + 1,
+                 std::max(firstCell.left, client.left) + 40, firstCell.bottom - 2};
+    const std::vector<COLORREF> first = Pixels(list, firstCell);
+    EXPECT_NE(std::count(first.begin(), first.end(), first.front()), static_cast<long>(first.size()))
+        << "the first column shows no text";
+    for (const RECT& area : areas) {
+      if (area.right <= area.left) continue;
+      const std::vector<COLORREF> part = PaintOnly(list, area);
+      ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      EXPECT_EQ(part, Pixels(list, area))
+          << "scrolled by " << scrolled << ", area " << area.left << " to " << area.right;
+    }
+  }
 }
 
 }  // namespace

@@ -111,8 +111,28 @@ class Server:
         raise Failure(f"no smbd process serves the client on port {client_port}")
 
 
+def smbstatus_wrapper(folder, version=None):
+    """An smbstatus that logs each run's arguments to <folder>/smbstatus-runs and runs the real
+    one; with a version, it answers -V with that instead. Returns (path, log path)."""
+    path, log = os.path.join(folder, "smbstatus"), os.path.join(folder, "smbstatus-runs")
+    answer = f'if [ "$1" = -V ]; then echo "Version {version}"; exit 0; fi\n' if version else ""
+    with open(path, "w", encoding="ascii") as f:
+        f.write(f'#!/bin/sh\necho "$*" >> {log}\n{answer}exec /usr/bin/smbstatus "$@"\n')
+    os.chmod(path, 0o755)
+    return path, log
+
+
+def full_reads(log):
+    """How many times the collector ran smbstatus for a full read."""
+    try:
+        with open(log, encoding="ascii") as f:
+            return sum(1 for line in f if "-B -n" in line)
+    except FileNotFoundError:
+        return 0
+
+
 class Collector:
-    def __init__(self, exe, conf, folder, interval=None, operators=None):
+    def __init__(self, exe, conf, folder, interval=None, operators=None, smbstatus=None):
         self.snapshot = os.path.join(folder, "run", "snapshot")
         self.requests = os.path.join(folder, "run", "requests")
         self.stderr_path = os.path.join(folder, "collector-stderr.txt")
@@ -121,6 +141,8 @@ class Collector:
             args += ["--interval", str(interval)]
         if operators:
             args += ["--operators", operators]
+        if smbstatus:
+            args += ["--smbstatus", smbstatus]
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=open(self.stderr_path, "ab"))
 
@@ -262,6 +284,143 @@ def case_changes_seen_within_two_seconds(folder, server, exe):
         first.leave()
 
 
+def rows(snapshot_text):
+    """The snapshot's rows without its time."""
+    return [line for line in snapshot_text.splitlines() if not line.startswith("taken\t")]
+
+
+def case_open_files_from_the_databases(folder, server, exe):
+    """Opens, closes and locks in existing sessions are read from smbd's databases, without an
+    smbstatus run, and give exactly the snapshot smbstatus gives for the same moment."""
+    from smbclients import Client
+    with open(os.path.join(server.private, "share-root"), encoding="utf-8") as f:
+        demo = os.path.join(f.read().strip(), "demo")
+    odd = "a   b ファイル Ω.txt"
+    with open(os.path.join(demo, odd), "w", encoding="utf-8") as f:
+        f.write("x")
+    shutil.chown(os.path.join(demo, odd), USER)
+    doomed = "to be deleted.txt"
+    with open(os.path.join(demo, doomed), "w", encoding="utf-8") as f:
+        f.write("x")
+    shutil.chown(os.path.join(demo, doomed), USER)
+    first = Client(server.port, server.password, "127.0.0.2")
+    second = Client(server.port, server.password, "127.0.0.3")
+    # A tree's first open also changes its tree connect's record: that one is read fully.
+    for client in (first, second):
+        client.close(client.open("demo", "plan.txt"))
+    wrapper, log = smbstatus_wrapper(folder)
+    collector = Collector(exe, server.conf, folder, smbstatus=wrapper)
+    try:
+        wait_until("the collector to trust the databases",
+                   lambda: ("read from smbd's databases" in collector.stderr(), collector.stderr()), 10)
+        collector.wait_for("both clients", lambda s: s.clients() == ["127.0.0.2", "127.0.0.3"])
+        handles = {}
+
+        def step_open(who, client, name, write=False):
+            handles[who + name] = client.open("demo", name, write=write)
+
+        def delete_on_close():
+            """An open that asks for its file to go when it closes: the file's record then holds a
+            pending delete-on-close token."""
+            from impacket import smb3structs as smb2
+            tid = second.tree("demo")
+            fid = second.conn.openFile(tid, doomed, desiredAccess=smb2.FILE_READ_DATA | smb2.DELETE,
+                                       shareMode=smb2.FILE_SHARE_READ | smb2.FILE_SHARE_WRITE | smb2.FILE_SHARE_DELETE)
+            second.conn.getSMBServer().setInfo(tid, fid, inputBlob=b"\x01", infoType=smb2.SMB2_0_INFO_FILE,
+                                               fileInfoClass=smb2.SMB2_FILE_DISPOSITION_INFO)
+            handles["doomed"] = (tid, fid)
+
+        steps = [
+            ("an open", lambda: step_open("a", first, "report.txt", True), lambda s: len(s.files) == 1),
+            ("an odd name", lambda: step_open("b", second, "Berichte/Übersicht Ω.txt"), lambda s: len(s.files) == 2),
+            ("a lock", lambda: first.lock(handles["areport.txt"], 0, 10), lambda s: any(f[2] == "1" for f in s.files)),
+            ("a second lock", lambda: first.lock(handles["areport.txt"], 20, 5, exclusive=False),
+             lambda s: any(f[2] == "2" for f in s.files)),
+            ("a second open of one file", lambda: step_open("b", second, "report.txt"), lambda s: len(s.files) == 3),
+            ("spaces and non-Latin letters", lambda: step_open("a", first, odd), lambda s: len(s.files) == 4),
+            ("a close", lambda: first.close(handles.pop("areport.txt")), lambda s: len(s.files) == 3),
+            ("a file to be deleted when closed", delete_on_close, lambda s: len(s.files) == 4),
+            ("its close", lambda: second.close(handles.pop("doomed")), lambda s: len(s.files) == 3),
+        ]
+        for what, change, seen in steps:
+            reads = full_reads(log)
+            change()
+            snap = collector.wait_for(what, seen, 2.5)
+            if full_reads(log) != reads:
+                raise Failure(f"{what}: smbstatus ran for it")
+            once = os.path.join(folder, "once", "snapshot")
+            done = run_once(exe, server.conf, once)
+            if done.returncode != 0:
+                raise Failure(f"the collector's smbstatus read failed: {done.stderr.strip()}")
+            with open(once, encoding="utf-8") as f:
+                expected = f.read()
+            if rows(collector.read().text) != rows(expected):
+                raise Failure(f"{what}: the databases gave\n{snap.text}\nsmbstatus gave\n{expected}")
+        if "through smbstatus from now on" in collector.stderr():
+            raise Failure(f"the collector stopped reading the databases: {collector.stderr()}")
+    finally:
+        collector.stop()
+        first.leave()
+        second.leave()
+
+
+def case_smbd_started_again(folder, server, exe):
+    """smbd starting again clears its databases: the collector checks them anew against smbstatus
+    before it reads the open files from them alone."""
+    from smbclients import Client
+    wrapper, log = smbstatus_wrapper(folder)
+    collector = Collector(exe, server.conf, folder, smbstatus=wrapper)
+    notice = "read from smbd's databases"
+    again = None
+    try:
+        wait_until("the collector to trust the databases",
+                   lambda: (collector.stderr().count(notice) == 1, collector.stderr()), 10)
+        server.stop()
+        wait_until("the collector to see smbd stopped",
+                   lambda: ("cannot read" in collector.stderr(), collector.stderr()), 10)
+        again = Server(folder)
+        wait_until("the collector to trust the new databases",
+                   lambda: (collector.stderr().count(notice) == 2, collector.stderr()), 15)
+        client = Client(again.port, again.password, "127.0.0.2")
+        client.close(client.open("demo", "plan.txt"))
+        collector.wait_for("the client", lambda s: s.clients() == ["127.0.0.2"] and not s.files, 5)
+        reads = full_reads(log)
+        client.open("demo", "report.txt")
+        collector.wait_for("an open", lambda s: len(s.files) == 1, 2.5)
+        if full_reads(log) != reads:
+            raise Failure("the open after smbd started again was read through smbstatus")
+        client.leave()
+    finally:
+        collector.stop()
+        if again:
+            again.stop()
+
+
+def case_unknown_samba_version(folder, server, exe):
+    """For a Samba version whose databases it does not know, the collector says so and reads
+    every change through smbstatus."""
+    from smbclients import Client
+    client = Client(server.port, server.password, "127.0.0.2")
+    client.tree("demo")
+    wrapper, log = smbstatus_wrapper(folder, version="4.99.1")
+    collector = Collector(exe, server.conf, folder, smbstatus=wrapper)
+    try:
+        collector.wait_for("the client", lambda s: s.clients() == ["127.0.0.2"])
+        wait_until("the collector to say why it reads through smbstatus",
+                   lambda: ("4.99.1" in collector.stderr() and "through smbstatus" in collector.stderr(),
+                            collector.stderr()), 5)
+        reads = full_reads(log)
+        handle = client.open("demo", "report.txt")
+        collector.wait_for("an open", lambda s: len(s.files) == 1, 2.5)
+        client.close(handle)
+        collector.wait_for("a close", lambda s: not s.files, 2.5)
+        if full_reads(log) < reads + 2:
+            raise Failure(f"the open and the close were not read through smbstatus ({full_reads(log) - reads} runs)")
+    finally:
+        collector.stop()
+        client.leave()
+
+
 OPERATORS = "tallowfen-test-ops"
 OPERATOR = "tallowfen-test-op"
 READER = "tallowfen-test-reader"
@@ -392,6 +551,9 @@ CASES = {
     "smbd-ends-during-reads": case_smbd_ends_during_reads,
     "changes-seen-within-two-seconds": case_changes_seen_within_two_seconds,
     "disconnect": case_disconnect,
+    "open-files-from-the-databases": case_open_files_from_the_databases,
+    "smbd-started-again": case_smbd_started_again,
+    "unknown-samba-version": case_unknown_samba_version,
 }
 
 

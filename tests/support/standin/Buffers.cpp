@@ -60,8 +60,8 @@ void Fill(SHARE_INFO_502& e, const ShareRecord& r, StringArea& strings) {
   e.shi502_path = strings.put(r.path);
 }
 
-template <class Entry, class Record>
-void* Pack(const std::vector<Record>& records) {
+template <class Entry, class Record, class Adjust>
+void* Pack(const std::vector<Record>& records, Adjust adjust) {
   if (records.empty()) return nullptr;
   std::size_t units = 0;
   for (const Record& r : records) units += Units(r);
@@ -73,20 +73,24 @@ void* Pack(const std::vector<Record>& records) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     entries[i] = Entry{};
     Fill(entries[i], records[i], strings);
+    adjust(entries[i]);
   }
   return block;
 }
 
 }  // namespace
 
-void* PackSessions(const std::vector<SessionRecord>& records) {
-  return Pack<SESSION_INFO_2>(records);
+void* PackSessions(const std::vector<SessionRecord>& records,
+                   const std::function<std::uint32_t(std::uint32_t)>& activeSeconds) {
+  return Pack<SESSION_INFO_2>(records, [&](SESSION_INFO_2& e) { e.sesi2_time = activeSeconds(e.sesi2_time); });
 }
 
-void* PackFiles(const std::vector<FileRecord>& records) { return Pack<FILE_INFO_3>(records); }
+void* PackFiles(const std::vector<FileRecord>& records) {
+  return Pack<FILE_INFO_3>(records, [](FILE_INFO_3&) {});
+}
 
 void* PackShares(const std::vector<ShareRecord>& records) {
-  return Pack<SHARE_INFO_502>(records);
+  return Pack<SHARE_INFO_502>(records, [](SHARE_INFO_502&) {});
 }
 
 void FreeBuffer(void* buffer) { HeapFree(GetProcessHeap(), 0, buffer); }

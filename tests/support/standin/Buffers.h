@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Scenario.h"
@@ -10,7 +12,9 @@
 // NetApiBufferFree releases everything. No records give no block (nullptr).
 namespace standin {
 
-void* PackSessions(const std::vector<SessionRecord>& records);  // SESSION_INFO_2[]
+// SESSION_INFO_2[], each active time given by activeSeconds(the record's timeSeconds).
+void* PackSessions(const std::vector<SessionRecord>& records,
+                   const std::function<std::uint32_t(std::uint32_t)>& activeSeconds);
 void* PackFiles(const std::vector<FileRecord>& records);        // FILE_INFO_3[]
 void* PackShares(const std::vector<ShareRecord>& records);      // SHARE_INFO_502[]
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +25,12 @@ using standin::Scenario;
 
 namespace {
 
+// A scenario text and what it parsed to.
+struct ParsedScenario {
+  std::string text;
+  std::shared_ptr<const Scenario> scenario;
+};
+
 // What the stand-in was told and asked. The three enumeration functions are called from three
 // worker threads at once, so every member is guarded by `lock`.
 struct StandinState {
@@ -36,6 +43,7 @@ struct StandinState {
   std::set<void*> outstanding;
   StandinStats totals{};
   std::string actions;  // one line per NetSessionDel or NetFileClose, as in the calls file
+  std::array<ParsedScenario, standin::kAllRecords + 1> parsed;  // by the record kinds made
 };
 
 StandinState g_standin;
@@ -66,17 +74,35 @@ void LogCall(const std::optional<std::wstring>& path, const std::string& line) {
   if (path) standin::AppendLine(*path, line);
 }
 
+// Parsing makes every generated record, a million for the largest scenarios, and a driver's file
+// rarely changes between calls: a text is parsed once per set of record kinds asked for, and
+// the calls share the result until the text changes.
+std::shared_ptr<const Scenario> Parsed(const std::string& text, unsigned recordKinds) {
+  {
+    Lock lock;
+    const ParsedScenario& cached = g_standin.parsed[recordKinds & standin::kAllRecords];
+    if (cached.scenario && cached.text == text) return cached.scenario;
+  }
+  auto scenario = std::make_shared<const Scenario>(standin::ParseScenario(text, recordKinds));
+  Lock lock;
+  ParsedScenario& cached = g_standin.parsed[recordKinds & standin::kAllRecords];
+  cached.text = text;
+  cached.scenario = scenario;
+  return scenario;
+}
+
 // `text` is the in-process scenario as it stood when the call began, so a reset made while the
 // call runs does not change what it answers.
 // Only the records of `recordKinds` are made.
-Scenario CurrentScenario(const std::optional<std::string>& text, unsigned recordKinds) {
-  if (text) return standin::ParseScenario(*text, recordKinds);
+std::shared_ptr<const Scenario> CurrentScenario(const std::optional<std::string>& text,
+                                                unsigned recordKinds) {
+  if (text) return Parsed(*text, recordKinds);
   std::string content;
   switch (standin::ReadWholeFile(ScenarioPath(), content)) {
     case standin::ReadResult::Missing:
-      return Scenario{};
+      return std::make_shared<const Scenario>();
     case standin::ReadResult::Read: {
-      Scenario scenario = standin::ParseScenario(content, recordKinds);
+      auto scenario = Parsed(content, recordKinds);
       Lock lock;
       g_standin.lastFileText = std::move(content);
       return scenario;
@@ -89,7 +115,7 @@ Scenario CurrentScenario(const std::optional<std::string>& text, unsigned record
     Lock lock;
     last = g_standin.lastFileText;
   }
-  return last ? standin::ParseScenario(*last, recordKinds) : Scenario{};
+  return last ? Parsed(*last, recordKinds) : std::make_shared<const Scenario>();
 }
 
 // Sleeps out a scenario's delay; a StandinReset made since the call began (`resetsAtEntry` is
@@ -109,15 +135,12 @@ void Delay(DWORD milliseconds, std::uint64_t resetsAtEntry) {
 std::pair<void*, std::size_t> Pack(Kind kind, const Scenario& scenario) {
   switch (kind) {
     case Kind::Session: {
-      if (!scenario.sessionTimesAreStarts) {
-        return {standin::PackSessions(scenario.sessions), scenario.sessions.size()};
-      }
-      std::vector<standin::SessionRecord> sessions = scenario.sessions;
       const auto now = static_cast<std::uint64_t>(std::time(nullptr));
-      for (standin::SessionRecord& session : sessions) {
-        session.timeSeconds = standin::ActiveSecondsAt(scenario, session.timeSeconds, now);
-      }
-      return {standin::PackSessions(sessions), sessions.size()};
+      return {standin::PackSessions(scenario.sessions,
+                                    [&](std::uint32_t timeSeconds) {
+                                      return standin::ActiveSecondsAt(scenario, timeSeconds, now);
+                                    }),
+              scenario.sessions.size()};
     }
     case Kind::File:
       return {standin::PackFiles(scenario.files), scenario.files.size()};
@@ -188,7 +211,9 @@ NET_API_STATUS Enumerate(const Request& r) {
   } else if (r.level != r.supportedLevel) {
     status = ERROR_INVALID_LEVEL;
   } else {
-    const Scenario scenario = CurrentScenario(scenarioText, standin::RecordsOf(r.kind));
+    const std::shared_ptr<const Scenario> parsed =
+        CurrentScenario(scenarioText, standin::RecordsOf(r.kind));
+    const Scenario& scenario = *parsed;
     ignoredLines = scenario.ignoredLines;
     const standin::Behaviour& behaviour = scenario.of(r.kind);
     Delay(behaviour.delayMilliseconds, resetsAtEntry);
@@ -302,7 +327,7 @@ NET_API_STATUS Act(const std::string& request, std::uint32_t Scenario::*result) 
     Lock lock;
     scenarioText = g_standin.scenarioText;
   }
-  const NET_API_STATUS status = CurrentScenario(scenarioText, 0).*result;
+  const NET_API_STATUS status = (*CurrentScenario(scenarioText, 0)).*result;
   const std::string line = request + " status=" + std::to_string(status);
   const auto callsPath = CallsPath();
   Lock lock;
