@@ -125,7 +125,9 @@ Figures Measure(const StandinControl& standin, StandinFunction function, const s
       began = true;
     });
     const std::string& top = toB ? topB : topA;
-    const bool shown = PumpUntil([&] { return began && TopText(list) == top; }, 600000);
+    // The page paints the new rows in view a band at a time, between messages.
+    const bool shown = PumpUntil([&] { return began && TopText(list) == top && !page.Content().Painting(); },
+                                 600000);
     ::UpdateWindow(list);
     const auto end = Clock::now();
     watcher.join();

@@ -9,6 +9,7 @@ set(tallowfen_core_sources
   monitors/SessionTracker.cpp
   monitors/SessionStarts.cpp
   monitors/FileTracker.cpp
+  monitors/ListRows.cpp
   monitors/RowTexts.cpp
   monitors/RowOrder.cpp
   monitors/ShownText.cpp

@@ -92,6 +92,11 @@ class CWnd : public CCmdTarget {
     assert(::IsWindow(m_hWnd));
     ::InvalidateRect(m_hWnd, &rect, erase ? TRUE : FALSE);
   }
+  // Paints what is invalid now, rather than when the queue is empty.
+  void UpdateWindow() const {
+    assert(::IsWindow(m_hWnd));
+    ::UpdateWindow(m_hWnd);
+  }
 
   // Called by a handler that wants the system's default processing of the message it handles;
   // that processing runs when the handler returns.

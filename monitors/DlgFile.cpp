@@ -19,14 +19,16 @@ constexpr ColumnSpec kColumns[] = {{"File Path", 250, ColumnKind::Text, CellCut:
                                    {"Permissions", 100, ColumnKind::Text, CellCut::End, CellClock::None}};
 constexpr DWORD kPauseMilliseconds = 2000;
 
-// `shown` is what the list shows: the opens of the last cycle that handed rows over, which
-// are those of the last cycle there was. The same opens again need no new rows.
+// `shown` are the rows the list shows (the worker and the page share them): those of the last
+// cycle that handed rows over, which are those of the last cycle there was.
 bool RefreshFiles(const ListFeed& feed, FileTracker& tracker, std::size_t& previousCount,
-                  std::vector<FileEntry>& shown, const std::vector<FileEntry>& files) {
-  if (ShouldDeleteRows(previousCount, files.size()) && files != shown) {
+                  ListRows& shown, const std::vector<FileEntry>& files) {
+  if (ShouldDeleteRows(previousCount, files.size())) {
     ListRows rows = FileRows(files);
+    ListRows handed = rows;
+    // Afterwards `rows` holds what the list showed before, which goes here, off the page's thread.
     if (!feed.HandOver(rows)) return false;
-    shown = files;
+    shown = std::move(handed);
   }
   previousCount = files.size();
   const bool seen = tracker.SeeEach(files, [&](std::size_t i) {
@@ -54,12 +56,12 @@ UINT FileWorker(LPVOID listControl) {
   const ListFeed feed(listControl);
   FileTracker tracker;
   std::size_t previousCount = 0;
-  std::vector<FileEntry> shown;
+  ListRows shown;
   return RunWorker(feed, kPauseMilliseconds, [&] {
     const Enumeration<FileEntry> files = EnumerateOpenFiles(shown);
     // A failed enumeration changes nothing: rows, records and the previous count stay. Nor
-    // does finding the opens of the last cycle again: every record would be seen and none
-    // would be new or go.
+    // does finding the opens the list shows again: every record would be seen and none would
+    // be new or go, and the rows would be the same.
     return !files.succeeded || files.unchanged ||
            RefreshFiles(feed, tracker, previousCount, shown, files.entries);
   });

@@ -7,7 +7,13 @@ ListFeed::ListFeed(LPVOID listControl)
 
 bool ListFeed::HandOver(ListRows& rows) const {
   if (Stopping()) return false;
-  ::SendMessageA(m_page, kRowsHandOverMessage, 0, reinterpret_cast<LPARAM>(&rows));
+  ListSort sort;
+  ::SendMessageA(m_page, kListSortMessage, 0, reinterpret_cast<LPARAM>(&sort));
+  SortedRows sorted = SortRows(std::move(rows), sort);
+  ::SendMessageA(m_page, kRowsHandOverMessage, 0, reinterpret_cast<LPARAM>(&sorted));
+  // What the page let go of (or, when it took nothing, the rows themselves) is released by the
+  // caller, and the order the page showed here.
+  rows = std::move(sorted.rows);
   return true;
 }
 

@@ -37,6 +37,8 @@ const MessageMap& MonitorPage::ThisMessageMap() {
       Map::OnMessage<&MonitorPage::OnDestroy>(WM_DESTROY),
       Map::OnMessage<&MonitorPage::OnRowsHandOver>(kRowsHandOverMessage),
       Map::OnMessage<&MonitorPage::OnListClock>(kListClockMessage),
+      Map::OnMessage<&MonitorPage::OnListSort>(kListSortMessage),
+      Map::OnMessage<&MonitorPage::OnPaintBand>(kPaintBandMessage),
       Map::OnMessage<&MonitorPage::OnNotify>(WM_NOTIFY),
       Map::OnMessage<&MonitorPage::OnContextMenu>(WM_CONTEXTMENU),
   };
@@ -94,7 +96,19 @@ void MonitorPage::OnDestroy() {
 LRESULT MonitorPage::OnRowsHandOver(WPARAM, LPARAM lParam) {
   // A worker that sent its rows while the page was being destroyed keeps them.
   if (m_closing || !m_list.m_hWnd) return 0;
-  m_content.Replace(*reinterpret_cast<ListRows*>(lParam));
+  if (m_content.Replace(*reinterpret_cast<SortedRows*>(lParam))) PostMessage(kPaintBandMessage);
+  return 1;
+}
+
+LRESULT MonitorPage::OnPaintBand(WPARAM, LPARAM) {
+  if (m_closing || !m_list.m_hWnd) return 0;
+  if (m_content.PaintNextBand()) PostMessage(kPaintBandMessage);
+  return 0;
+}
+
+LRESULT MonitorPage::OnListSort(WPARAM, LPARAM lParam) {
+  if (m_closing || !m_list.m_hWnd) return 0;
+  *reinterpret_cast<ListSort*>(lParam) = m_content.Sort();
   return 1;
 }
 
@@ -156,8 +170,7 @@ LRESULT MonitorPage::OnContextMenu(WPARAM wParam, LPARAM lParam) {
     case kActCommand: {
       // Copies of the rows selected now: a cycle may replace the page's rows while the question
       // is open.
-      std::vector<ListRow> chosen;
-      for (const ListRow* row : m_content.SelectedRows()) chosen.push_back(m_content.AsShown(*row));
+      const std::vector<ListRow> chosen = m_content.SelectedRows();
       if (m_spec.action) m_spec.action->run(GetParentHwnd(), chosen);
       break;
     }
@@ -183,8 +196,7 @@ POINT MonitorPage::MenuPosition(LPARAM lParam) const {
 }
 
 void MonitorPage::CopySelection() const {
-  std::vector<ListRow> shown;
-  for (const ListRow* row : m_content.SelectedRows()) shown.push_back(m_content.AsShown(*row));
+  const std::vector<ListRow> shown = m_content.SelectedRows();
   if (shown.empty()) return;
   std::vector<const ListRow*> rows;
   for (const ListRow& row : shown) rows.push_back(&row);

@@ -60,6 +60,9 @@ class MonitorPage : public CDialog {
   void OnDestroy();
   LRESULT OnRowsHandOver(WPARAM wParam, LPARAM lParam);
   LRESULT OnListClock(WPARAM wParam, LPARAM lParam);
+  LRESULT OnListSort(WPARAM wParam, LPARAM lParam);
+  // Posted by the page to itself: the next band of the new rows in view is painted.
+  LRESULT OnPaintBand(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
   // The rows' menu: from a right click, Shift+F10 or the menu key in the list.
   LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);

@@ -3,9 +3,11 @@
 #include <windows.h>
 #include <lm.h>
 
+#include <memory>
 #include <string_view>
 
 #include "monitors/NetBuffer.h"
+#include "monitors/RowTexts.h"
 
 namespace {
 std::u16string Text(const wchar_t* text) {
@@ -19,16 +21,15 @@ std::u16string_view View(const wchar_t* text) {
   return std::u16string_view(reinterpret_cast<const char16_t*>(text));
 }
 
-bool SameOpens(const FILE_INFO_3* records, DWORD count, const std::vector<FileEntry>& last) {
-  if (count != last.size() || (count > 0 && !records)) return false;
+FileEntry Entry(const FILE_INFO_3& r) {
+  return FileEntry{r.fi3_id, r.fi3_permissions, r.fi3_num_locks, View(r.fi3_pathname), View(r.fi3_username)};
+}
+
+// The list shows the last record on top.
+bool SameOpens(const FILE_INFO_3* records, DWORD count, const ListRows& shown) {
+  if (count != shown.size() || (count > 0 && !records)) return false;
   for (DWORD i = 0; i < count; ++i) {
-    const FILE_INFO_3& r = records[i];
-    const FileEntry& entry = last[i];
-    if (r.fi3_id != entry.id || r.fi3_permissions != entry.permissions ||
-        r.fi3_num_locks != entry.numLocks || View(r.fi3_pathname) != entry.path ||
-        View(r.fi3_username) != entry.userName) {
-      return false;
-    }
+    if (!FileRowShows(shown, count - 1 - i, Entry(records[i]))) return false;
   }
   return true;
 }
@@ -89,21 +90,21 @@ SessionEnumeration EnumerateSessions(const std::vector<SessionEntry>& last) {
   return result;
 }
 
-Enumeration<FileEntry> EnumerateOpenFiles(const std::vector<FileEntry>& last) {
-  NetBuffer buffer;
+Enumeration<FileEntry> EnumerateOpenFiles(const ListRows& shown) {
+  auto buffer = std::make_shared<NetBuffer>();
   DWORD entriesRead = 0, totalEntries = 0;
   DWORD_PTR resume = 0;
-  const NET_API_STATUS status = ::NetFileEnum(nullptr, nullptr, nullptr, 3, buffer.Out(),
+  const NET_API_STATUS status = ::NetFileEnum(nullptr, nullptr, nullptr, 3, buffer->Out(),
                                               MAX_PREFERRED_LENGTH, &entriesRead, &totalEntries,
                                               &resume);
-  if (Succeeded(status) && SameOpens(buffer.As<FILE_INFO_3>(), entriesRead, last)) {
+  if (Succeeded(status) && SameOpens(buffer->As<FILE_INFO_3>(), entriesRead, shown)) {
     Enumeration<FileEntry> result;
     result.succeeded = result.unchanged = true;
     return result;
   }
-  return Collect<FILE_INFO_3, FileEntry>(status, buffer, entriesRead, [](const FILE_INFO_3& r) {
-    return FileEntry{r.fi3_id, r.fi3_permissions, r.fi3_num_locks, Text(r.fi3_pathname), Text(r.fi3_username)};
-  });
+  Enumeration<FileEntry> result = Collect<FILE_INFO_3, FileEntry>(status, *buffer, entriesRead, Entry);
+  result.texts = std::move(buffer);
+  return result;
 }
 
 Enumeration<ShareEntry> EnumerateShares() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the enumeration layer hands the pages: the fields they show or compare, with UTF-16
@@ -15,12 +17,14 @@ struct SessionEntry {
   std::uint32_t idleSeconds = 0;
 };
 
+// A million of them come in one call: their texts are viewed where the call put them, in the
+// block their Enumeration keeps.
 struct FileEntry {
   std::uint32_t id = 0;  // the open's id, by which it is closed
   std::uint32_t permissions = 0;
   std::uint32_t numLocks = 0;
-  std::u16string path;
-  std::u16string userName;
+  std::u16string_view path;
+  std::u16string_view userName;
   bool operator==(const FileEntry&) const = default;
 };
 
@@ -39,4 +43,5 @@ struct Enumeration {
   bool succeeded = false;
   bool unchanged = false;
   std::vector<Entry> entries;
+  std::shared_ptr<const void> texts;  // what the entries' texts view, for entries that view theirs
 };

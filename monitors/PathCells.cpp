@@ -2,7 +2,9 @@
 
 #include <windowsx.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 constexpr UINT_PTR kSubclassId = 1;
@@ -12,7 +14,7 @@ constexpr int kFirstColumnGap = 2;
 constexpr int kGap = 6;
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT;
 
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 COLORREF ListColor(HWND list, UINT message, int fallback) {
   const auto color = static_cast<COLORREF>(::SendMessageW(list, message, 0, 0));
@@ -93,7 +95,8 @@ void PathCells::ShowTipFor(int item, int column) {
   m_tipItem = item;
   m_tipColumn = column;
   std::wstring tip;
-  const std::u16string* text = IsPathColumn(column) ? m_content.Text(item, column) : nullptr;
+  const std::optional<std::u16string_view> text =
+      IsPathColumn(column) ? m_content.Text(item, column) : std::nullopt;
   RECT rect{};
   if (text && TextRect(item, column, rect)) {
     const HDC dc = ::GetDC(m_list);
@@ -129,7 +132,7 @@ bool PathCells::TextRect(int item, int column, RECT& rect) const {
   return true;
 }
 
-bool PathCells::IsCut(HDC dc, const std::u16string& text, const RECT& rect) const {
+bool PathCells::IsCut(HDC dc, std::u16string_view text, const RECT& rect) const {
   const std::wstring wide = Wide(text);
   SIZE size{};
   ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
@@ -147,7 +150,8 @@ LRESULT PathCells::OnCustomDraw(const NMLVCUSTOMDRAW& draw) const {
       return IsPathColumn(draw.iSubItem) ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
     case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM: {
       const int item = static_cast<int>(draw.nmcd.dwItemSpec);
-      const std::u16string* text = IsPathColumn(draw.iSubItem) ? m_content.Text(item, draw.iSubItem) : nullptr;
+      const std::optional<std::u16string_view> text =
+          IsPathColumn(draw.iSubItem) ? m_content.Text(item, draw.iSubItem) : std::nullopt;
       RECT rect{};
       if (!text || !TextRect(item, draw.iSubItem, rect)) return CDRF_DODEFAULT;
       const SelectedFont font(draw.nmcd.hdc, m_list);
@@ -161,7 +165,7 @@ LRESULT PathCells::OnCustomDraw(const NMLVCUSTOMDRAW& draw) const {
 
 // Covers the text the list drew, cut at its end, with the path cut in its middle, in the colours
 // the list gave the row.
-void PathCells::DrawCut(HDC dc, int item, const std::u16string& text, const RECT& rect) const {
+void PathCells::DrawCut(HDC dc, int item, std::u16string_view text, const RECT& rect) const {
   const bool selected =
       (::SendMessageW(m_list, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
   const bool highlighted = selected && ::GetFocus() == m_list;

@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "framework/Handle.h"
 #include "monitors/ListContent.h"
@@ -36,8 +37,8 @@ class PathCells {
   bool IsPathColumn(int column) const;
   // Where the list draws the cell's text, and whether the text is wider than that.
   bool TextRect(int item, int column, RECT& rect) const;
-  bool IsCut(HDC dc, const std::u16string& text, const RECT& rect) const;
-  void DrawCut(HDC dc, int item, const std::u16string& text, const RECT& rect) const;
+  bool IsCut(HDC dc, std::u16string_view text, const RECT& rect) const;
+  void DrawCut(HDC dc, int item, std::u16string_view text, const RECT& rect) const;
 
   const ListContent& m_content;
   std::span<const ColumnSpec> m_columns;

@@ -3,10 +3,6 @@
 #include <algorithm>
 
 namespace {
-constexpr char16_t kReplacement = 0xFFFD;
-
-constexpr bool IsControl(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
-
 char16_t FoldCase(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
   // Latin-1 capitals, except the multiplication sign.
@@ -37,8 +33,8 @@ char16_t FoldCase(char16_t c) {
 }  // namespace
 
 std::u16string ShownText(std::u16string_view name) {
-  std::u16string shown(name);
-  std::replace_if(shown.begin(), shown.end(), IsControl, kReplacement);
+  std::u16string shown(name.size(), u'\0');
+  std::transform(name.begin(), name.end(), shown.begin(), ShownUnit);
   return shown;
 }
 

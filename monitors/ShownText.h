@@ -8,6 +8,8 @@
 // (U+0000 to U+001F and U+007F), each of which becomes U+FFFD. A server's name may hold a line
 // end or an escape, which would break a cell, a box's lines or a copied row.
 std::u16string ShownText(std::u16string_view name);
+// One unit of a name as ShownText shows it.
+constexpr char16_t ShownUnit(char16_t unit) { return unit < 0x20 || unit == 0x7F ? u'\uFFFD' : unit; }
 
 // An ASCII text the program makes itself (a count, a time, a fixed word) in UTF-16.
 std::u16string WidenAscii(std::string_view text);
