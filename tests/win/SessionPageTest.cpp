@@ -218,7 +218,8 @@ TEST_F(SessionPage, APaintOfPartOfTheListDrawsThereWhatAWholePaintDraws) {
 }
 
 // A clock tick repaints the Active Time strip of the rows in view, and neither the other columns
-// nor the column headers above the rows.
+// nor the column headers above the rows. The strip begins a pixel inside its column, so that the
+// column ending there is not painted too.
 TEST_F(SessionPage, AClockTickInvalidatesTheActiveTimeStripBelowTheHeadersOnly) {
   ASSERT_NO_FATAL_FAILURE(SetScenario("session\tHOSTA\talice\t3\t3725\t59\nsession\tHOSTB\tbob\t0\t5\t0\n"));
   ASSERT_TRUE(CreatePage());
@@ -242,10 +243,16 @@ TEST_F(SessionPage, AClockTickInvalidatesTheActiveTimeStripBelowTheHeadersOnly) 
   EXPECT_FALSE(::GetUpdateRect(header, &headerUpdate, FALSE)) << "the column headers are painted again";
   RECT update{};
   ASSERT_TRUE(::GetUpdateRect(list, &update, FALSE)) << "nothing is to be painted";
-  EXPECT_EQ(update.left, activeTime.left);
+  EXPECT_EQ(update.left, activeTime.left + 1);
   EXPECT_EQ(update.right, activeTime.right);
   EXPECT_EQ(update.top, activeTime.top);
   EXPECT_EQ(update.bottom, client.bottom);
+
+  // What the tick repaints leaves the list as a paint of all of it shows it, new times included.
+  ::UpdateWindow(list);
+  const std::vector<COLORREF> ticked = Pixels(list, client);
+  ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(ticked, Pixels(list, client));
 }
 
 }  // namespace
