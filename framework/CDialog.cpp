@@ -166,11 +166,34 @@ bool CDialog::OnCommand(WPARAM wParam, LPARAM) {
   }
 }
 
+// Controls send their parent a notification for nearly every part they draw: an owner-data list
+// asks for each cell and offers each row and cell to custom drawing. Answered through the dialog
+// procedure, each answer would pass through the dialog's result slot (DWLP_MSGRESULT), which the
+// system's dialog procedure sets back to 0 before every message; under Wine every change of that
+// slot is a round trip to its server. Answered here, the result goes straight back to the control.
+LRESULT CALLBACK CDialog::NotificationProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hWnd, DWLP_USER));
+  const bool bound = dialog && dialog->m_hWnd == hWnd;
+  if (message == WM_NOTIFY && bound) {
+    LRESULT result = 0;
+    if (dialog->Dispatch(message, wParam, lParam, result)) return result;
+    // What the system's dialog procedure does with a notification its dialog leaves, without
+    // offering it to the dialog a second time.
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+  }
+  // Read before the call: the last message ends the object's hold on the window.
+  const WNDPROC next = bound ? dialog->m_dialogWindowProc
+                             : reinterpret_cast<WNDPROC>(::GetClassLongPtrA(hWnd, GCLP_WNDPROC));
+  return ::CallWindowProcA(next, hWnd, message, wParam, lParam);
+}
+
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* dialog = reinterpret_cast<CDialog*>(lParam);
     ::SetWindowLongPtrA(hWnd, DWLP_USER, lParam);
     dialog->Attach(hWnd);
+    dialog->m_dialogWindowProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+        hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CDialog::NotificationProc)));
     return dialog->OnInitDialog();
   }
   auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hWnd, DWLP_USER));

@@ -36,11 +36,14 @@ class CDialog : public CWnd {
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The dialog window's procedure in front of the system's: answers the controls' notifications.
+  static LRESULT CALLBACK NotificationProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void CenterOver(HWND hWnd, HWND owner);
   void EndOwnedDialogs() const;
   void RunModalLoop();
   bool PreTranslateTree(MSG* message);
 
+  WNDPROC m_dialogWindowProc = nullptr;  // the system's dialog window procedure
   bool m_endRequested = false;
   INT_PTR m_modalResult = -1;
 };

@@ -266,7 +266,10 @@ void ListContent::SetClock(std::time_t now) {
   m_clock = now;
   if (m_rows.empty()) return;
   // Only the times since a moment move with the clock. An owner-data list asks again only for
-  // the cells it paints: the strip of such a column across the rows in view.
+  // the cells it paints: the strip of such a column across the rows in view. The strip starts at
+  // the top row, below the column headers, which would otherwise be painted again too, and one
+  // pixel inside the column: a list paints every column that touches the area painted, and the
+  // column on the left ends where this one begins. That pixel holds no text.
   RECT client{};
   m_list.GetClientRect(&client);
   const int top = std::max(0, m_list.GetTopIndex());
@@ -277,7 +280,7 @@ void ListContent::SetClock(std::time_t now) {
       m_list.Invalidate(false);
       return;
     }
-    m_list.InvalidateRect({cell.left, client.top, cell.right, client.bottom}, false);
+    m_list.InvalidateRect({cell.left + 1, cell.top, cell.right, client.bottom}, false);
   }
 }
 

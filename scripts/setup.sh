@@ -7,7 +7,7 @@ packages=(
   cmake make g++ googletest libbenchmark-dev python3
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev
-  wine wine64 xvfb xauth imagemagick
+  wine wine64 xvfb xauth x11-xserver-utils imagemagick
   samba smbclient python3-impacket nlohmann-json3-dev libtdb-dev
   x11vnc novnc websockify chromium locales
 )

@@ -19,16 +19,31 @@ tallowfen_make_cookie() {
     </dev/null >/dev/null 2>&1
 }
 
+# A desktop session loads a resource database into its display (Xsession runs xrdb); a bare Xvfb
+# holds none, and then libX11 looks for ~/.Xdefaults anew each time Wine selects a font into a
+# device context, hundreds of times a second while a window draws. The private display gets the
+# one entry Debian's X session always loads, and keeps it (-noreset): a server that resets when
+# its last client leaves would forget it.
+tallowfen_load_resources() {
+  local _
+  for _ in $(seq 1 20); do
+    printf '*customization:\t-color\n' | xrdb -nocpp -load >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "could not load the display's resources" >&2
+  return 1
+}
+
 tallowfen_start_xvfb() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X${n}-lock" ] && continue
     tallowfen_remove_cookie
     tallowfen_make_cookie "$n" || return 1
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" >/dev/null 2>&1 &
     tallowfen_xvfb_pid=$!
     for _ in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; tallowfen_load_resources || true; return 0; }
       kill -0 "$tallowfen_xvfb_pid" 2>/dev/null || break
       sleep 0.1
     done

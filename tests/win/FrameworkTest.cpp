@@ -251,6 +251,43 @@ TEST(DataExchange, BindsTheControlOnceHoweverOftenItRuns) {
   EXPECT_EQ(dialog.m_list.m_hWnd, nullptr) << "the object lets go of its destroyed window";
 }
 
+class NotifiedDialog : public CDialog {
+ public:
+  NotifiedDialog() : CDialog(IDD_SESSION) {}
+  static const MessageMap& ThisMessageMap() {
+    using Map = MessageMapFor<NotifiedDialog, CDialog>;
+    static constexpr MessageEntry entries[] = {Map::OnMessage<&NotifiedDialog::OnNotify>(WM_NOTIFY)};
+    return Map::Chain(entries);
+  }
+  const MessageMap& GetMessageMap() const override { return ThisMessageMap(); }
+  int m_clicks = 0;
+
+ private:
+  LRESULT OnNotify(WPARAM, LPARAM lParam) {
+    if (reinterpret_cast<const NMHDR*>(lParam)->code == NM_CLICK) ++m_clicks, Default();
+    return CDRF_NOTIFYITEMDRAW;
+  }
+};
+
+// A dialog answers its controls' notifications with its handler's result, without passing it
+// through its result slot; one its handler leaves to the system gets the system's answer.
+TEST(DialogNotifications, ReachTheSenderWithTheHandlersResultAndLeaveTheResultSlotAlone) {
+  TestHost host;
+  ASSERT_TRUE(host.Create());
+  NotifiedDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_SESSION, &host));
+  const HWND list = dialog.GetDlgItem(IDC_SESSION_LIST);
+  NMHDR draw{list, IDC_SESSION_LIST, static_cast<UINT>(NM_CUSTOMDRAW)};
+  EXPECT_EQ(dialog.SendMessage(WM_NOTIFY, IDC_SESSION_LIST, reinterpret_cast<LPARAM>(&draw)),
+            CDRF_NOTIFYITEMDRAW);
+  EXPECT_EQ(::GetWindowLongPtrA(dialog.m_hWnd, DWLP_MSGRESULT), 0);
+  NMHDR click{list, IDC_SESSION_LIST, static_cast<UINT>(NM_CLICK)};
+  EXPECT_EQ(dialog.SendMessage(WM_NOTIFY, IDC_SESSION_LIST, reinterpret_cast<LPARAM>(&click)), 0);
+  EXPECT_EQ(dialog.m_clicks, 1);
+  dialog.DestroyWindow();
+  EXPECT_EQ(dialog.m_hWnd, nullptr) << "the object lets go of its destroyed window";
+}
+
 struct SendingWork {
   HWND target;
 };

@@ -12,6 +12,7 @@
 
 #include "monitors/SessionMessages.h"
 #include "monitors/DlgSession.h"
+#include "monitors/ListFeed.h"
 #include "res/resource.h"
 #include "tests/win/support/Files.h"
 #include "tests/win/support/PageTest.h"
@@ -214,6 +215,44 @@ TEST_F(SessionPage, APaintOfPartOfTheListDrawsThereWhatAWholePaintDraws) {
           << "scrolled by " << scrolled << ", area " << area.left << " to " << area.right;
     }
   }
+}
+
+// A clock tick repaints the Active Time strip of the rows in view, and neither the other columns
+// nor the column headers above the rows. The strip begins a pixel inside its column, so that the
+// column ending there is not painted too.
+TEST_F(SessionPage, AClockTickInvalidatesTheActiveTimeStripBelowTheHeadersOnly) {
+  ASSERT_NO_FATAL_FAILURE(SetScenario("session\tHOSTA\talice\t3\t3725\t59\nsession\tHOSTB\tbob\t0\t5\t0\n"));
+  ASSERT_TRUE(CreatePage());
+  const HWND list = List();
+  ASSERT_TRUE(PumpUntil([&] { return ItemCount(list) == 2; }, kCycleWait));
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  RECT activeTime{};
+  activeTime.top = 4;
+  activeTime.left = LVIR_BOUNDS;
+  ASSERT_TRUE(::SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&activeTime)));
+  RECT client{};
+  ::GetClientRect(list, &client);
+  ::UpdateWindow(list);
+  ::ValidateRect(list, nullptr);
+  ::ValidateRect(header, nullptr);
+
+  ::SendMessageA(m_page.m_hWnd, kListClockMessage, static_cast<WPARAM>(std::time(nullptr) + 100), 0);
+
+  RECT headerUpdate{};
+  EXPECT_FALSE(::GetUpdateRect(header, &headerUpdate, FALSE)) << "the column headers are painted again";
+  RECT update{};
+  ASSERT_TRUE(::GetUpdateRect(list, &update, FALSE)) << "nothing is to be painted";
+  EXPECT_EQ(update.left, activeTime.left + 1);
+  EXPECT_EQ(update.right, activeTime.right);
+  EXPECT_EQ(update.top, activeTime.top);
+  EXPECT_EQ(update.bottom, client.bottom);
+
+  // What the tick repaints leaves the list as a paint of all of it shows it, new times included.
+  ::UpdateWindow(list);
+  const std::vector<COLORREF> ticked = Pixels(list, client);
+  ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(ticked, Pixels(list, client));
 }
 
 }  // namespace
