@@ -54,6 +54,7 @@ def main():
     except CaseFailure as failure:
         print(f"FAIL {name}\n{failure}")
         if fixture:
+            print(fixture.describe())
             print(f"  screenshot: {fixture.screenshot('failure')}")
         return 1
     except Exception:  # a fault of the driver itself; still end the program below

@@ -140,6 +140,38 @@ class Fixture:
             self.kill(proc)
         self.running = []
 
+    def describe(self):
+        """What was running when a case failed: the programs it started, the desktop process,
+        the top-level windows and the end of the programs' standard error. A window that is
+        gone and a program that is gone read differently here."""
+        lines = []
+        for proc in self.running:
+            state = "running" if proc.poll() is None else f"ended with code {proc.returncode}"
+            lines.append(f"  program (pid {proc.pid}): {state}")
+        desktops = []
+        for pid in (d for d in os.listdir("/proc") if d.isdigit()):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    command = f.read().replace(b"\0", b" ").decode(errors="replace")
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    ours = f"WINEPREFIX={self.wine.prefix}".encode() in f.read().split(b"\0")
+            except OSError:
+                continue
+            if ours and "explorer.exe" in command:
+                desktops.append(f"{pid} {command.strip()}")
+        lines.append(f"  desktop processes: {desktops or 'none'}")
+        windows = [f"{w[4]!r} ({w[3]}, pid {w[1]})" for w in self.probe.top("prefix:") if w[2]]
+        lines.append(f"  visible top-level windows: {windows or 'none'}")
+        try:
+            with open(os.path.join(self.dir, "wine-stderr.txt"), "rb") as f:
+                tail = f.read()[-2000:].decode(errors="replace").strip()
+        except FileNotFoundError:
+            tail = ""
+        if tail:
+            lines.append("  the programs' standard error ends with:")
+            lines.extend("    " + line for line in tail.splitlines()[-15:])
+        return "\n".join(lines)
+
     def screenshot(self, name):
         path = os.path.join(self.screenshots, f"{self.case}-{name}.png")
         subprocess.run(["import", "-window", "root", path], stdin=subprocess.DEVNULL,

@@ -82,14 +82,18 @@ class Probe:
         """Lines of a successful command; None when the probe reports not found or timeout."""
         for _ in range(3):
             code, out, err = self.wine.run([self.exe, *[str(a) for a in args]], timeout=timeout)
-            # The probe explains every failure on stderr; a failure without a byte of output is
-            # Wine not having started it at all, so the command never ran and is started again.
-            if code == 0 or out or err.strip():
+            # The probe ends with 0, 1 (what it looked for is not there, said on stderr) or 2
+            # (usage). A failure without a byte of output is Wine not having started it at all,
+            # and any other exit code is its process breaking down under Wine (a loader
+            # assertion at exit has been seen), so what it saw is not to be trusted: the
+            # command is run again.
+            if code in (0, 1, 2) and (code == 0 or out or err.strip()):
                 break
         if code == 2:
             raise CaseFailure(f"tfprobe usage error for {args}: {err.strip()}")
         if code != 0:
-            self.last_error = err.strip() or f"exit code {code:#x}, nothing on stderr"
+            self.last_error = (f"{err.strip()} (exit code {code:#x})" if err.strip()
+                               else f"exit code {code:#x}, nothing on stderr")
             return None
         return [line.split("\t") for line in out.decode("latin-1").split("\n") if line]
 
