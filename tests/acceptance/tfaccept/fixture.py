@@ -34,6 +34,7 @@ class Fixture:
         os.makedirs(self.screenshots, exist_ok=True)
         self.exe = self.install(self.dir)
         self.end_leftovers()
+        self.server_at_start = self.prefix_processes("wineserver")
 
     # --- the program's files ------------------------------------------------------------------
 
@@ -148,18 +149,11 @@ class Fixture:
         for proc in self.running:
             state = "running" if proc.poll() is None else f"ended with code {proc.returncode}"
             lines.append(f"  program (pid {proc.pid}): {state}")
-        desktops = []
-        for pid in (d for d in os.listdir("/proc") if d.isdigit()):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    command = f.read().replace(b"\0", b" ").decode(errors="replace")
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    ours = f"WINEPREFIX={self.wine.prefix}".encode() in f.read().split(b"\0")
-            except OSError:
-                continue
-            if ours and "explorer.exe" in command:
-                desktops.append(f"{pid} {command.strip()}")
-        lines.append(f"  desktop processes: {desktops or 'none'}")
+        server = self.prefix_processes("wineserver")
+        lines.append(f"  the prefix's server: {server or 'none'}"
+                     + ("" if server == self.server_at_start
+                        else f" (at the case's start: {self.server_at_start or 'none'})"))
+        lines.append(f"  desktop processes: {self.prefix_processes('explorer.exe') or 'none'}")
         windows = [f"{w[4]!r} ({w[3]}, pid {w[1]})" for w in self.probe.top("prefix:") if w[2]]
         lines.append(f"  visible top-level windows: {windows or 'none'}")
         try:
@@ -171,6 +165,21 @@ class Fixture:
             lines.append("  the programs' standard error ends with:")
             lines.extend("    " + line for line in tail.splitlines()[-15:])
         return "\n".join(lines)
+
+    def prefix_processes(self, name):
+        """The processes of this prefix whose command line holds name, as "pid command"."""
+        found = []
+        for pid in (d for d in os.listdir("/proc") if d.isdigit()):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    ours = f"WINEPREFIX={self.wine.prefix}".encode() in f.read().split(b"\0")
+            except OSError:
+                continue
+            if ours and name in command:
+                found.append(f"{pid} {command}")
+        return found
 
     def screenshot(self, name):
         path = os.path.join(self.screenshots, f"{self.case}-{name}.png")
