@@ -34,6 +34,18 @@ bool SameOpens(const FILE_INFO_3* records, DWORD count, const ListRows& shown) {
   return true;
 }
 
+// A record's text against the text kept from an earlier record, in one pass over the record's
+// characters: 10,000 sessions are compared every second. Kept texts hold no NUL of their own.
+bool SameText(const wchar_t* text, const std::u16string& kept) {
+  if (!text) return kept.empty();
+  const auto* character = reinterpret_cast<const char16_t*>(text);
+  for (const char16_t expected : kept) {
+    if (*character != expected) return false;
+    ++character;
+  }
+  return *character == u'\0';
+}
+
 bool SameSessionsButTimes(const SESSION_INFO_2* records, DWORD count,
                           const std::vector<SessionEntry>& last) {
   if (count != last.size() || (count > 0 && !records)) return false;
@@ -41,7 +53,7 @@ bool SameSessionsButTimes(const SESSION_INFO_2* records, DWORD count,
     const SESSION_INFO_2& r = records[i];
     const SessionEntry& entry = last[i];
     if (r.sesi2_num_opens != entry.numOpens || r.sesi2_idle_time != entry.idleSeconds ||
-        View(r.sesi2_cname) != entry.clientName || View(r.sesi2_username) != entry.userName) {
+        !SameText(r.sesi2_cname, entry.clientName) || !SameText(r.sesi2_username, entry.userName)) {
       return false;
     }
   }

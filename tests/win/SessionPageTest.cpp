@@ -106,6 +106,27 @@ TEST_F(SessionPage, PostsOneAlertWhenSessionsAppearAndOneClearWhenTheyGo) {
   EXPECT_EQ(m_host.m_received[1].lParam, 0);
 }
 
+// A cycle whose sessions keep their count, numbers and starts is taken for the last one with
+// the times run on; a name that changed all the same must reach the list, whether it grew by a
+// suffix, lost its end or kept its length.
+TEST_F(SessionPage, ANameThatChangesWhileTheTimesRunOnIsShown) {
+  const std::string started = std::to_string(std::time(nullptr) - 100);
+  struct Names {
+    const char* host;
+    const char* user;
+  };
+  const Names steps[] = {{"HOSTA", "bob"}, {"HOSTA", "bobby"}, {"HOST", "bobby"}, {"HOSU", "bobby"}};
+  ASSERT_TRUE(CreatePage());
+  for (const Names& names : steps) {
+    ASSERT_NO_FATAL_FAILURE(SetScenario("session-times\tstarted\nsession\t" +
+                                        std::string(names.host) + "\t" + names.user + "\t1\t" +
+                                        started + "\t0\n"));
+    EXPECT_TRUE(WaitForRows(List(), {{names.host, names.user, "1", "", "", "00h 00m 00s"}},
+                            kCycleWait))
+        << names.host << " " << names.user;
+  }
+}
+
 // The user-interface thread destroys the page while the worker waits in the hand-over of a
 // large cycle's rows: the stop must carry out the hand-over the worker waits on, the page must
 // leave those rows alone, and the worker must see the stop and end before the page's window is
