@@ -3,7 +3,7 @@
 steady state, its shown list holding 10,000 or 1,000,000 rows, next to the same with empty lists. Prints
 figures; never passes or fails on them.
 
-    python3 bench/steady_bench.py --build build/windows [--seconds 60] [--only TEXT]
+    python3 bench/steady_bench.py --build build/windows [--seconds 60] [--only TEXT] [--display TEXT]
 (WINEPREFIX and DISPLAY as the test command sets them.)"""
 
 import argparse
@@ -136,12 +136,14 @@ def main():
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--only", help="measure only the cases whose name holds this text (the "
                         "empty lists are measured all the same, for the bytes per row)")
+    parser.add_argument("--display", default="no window manager",
+                        help="what the display the program runs on has, for the heading")
     args = parser.parse_args()
     fx = Fixture(args.build, "bench-steady")
     # Every enumeration call appends a line to netapi32-calls.txt beside the stand-in.
     fx.wine.program_env["TALLOWFEN_STANDIN_CALLS"] = "1"
     print(f"Steady state over {args.seconds:.0f} s, the program as shipped (three pages, their "
-          "workers; the measured list's tab shown)", flush=True)
+          f"workers; the measured list's tab shown; {args.display})", flush=True)
     empty = measure(fx, "empty lists", [], 1, "NetFileEnum", 0, args.seconds)
     cases = [
         ("10,000 unchanged open files", [("files", 10000, "C:\\share\\file", "alice", 3, 1)], 1,

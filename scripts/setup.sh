@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian 12 machine (run as root). Quick when
 # everything is there already.
+#   scripts/setup.sh [bench]      bench: also what only the benchmarks use
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,10 @@ packages=(
   samba smbclient python3-impacket nlohmann-json3-dev libtdb-dev
   x11vnc novnc websockify chromium locales
 )
+# The benchmarks measure the program on a display with a window manager, as on a desktop.
+if [ "${1:-}" = bench ]; then
+  packages+=(openbox)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
