@@ -27,7 +27,9 @@ stop_window_manager() {
   window_manager=""
 }
 # The prefix is the tests' one: it gets back the window handling the tests run with.
-trap 'stop_window_manager; wine reg delete "$x11_key" /v Managed /f </dev/null >/dev/null 2>&1; tallowfen_wine_stop' EXIT
+# The value is gone already after the run with a window manager, and the server must be stopped
+# all the same.
+trap 'stop_window_manager; wine reg delete "$x11_key" /v Managed /f </dev/null >/dev/null 2>&1 || true; tallowfen_wine_stop' EXIT
 tallowfen_wine_start
 tallowfen_hold_desktop build/windows/bin/desktop_keeper.exe
 # Without a window manager every hide of a shown window waits for one; none is wanted here.
